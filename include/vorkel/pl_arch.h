@@ -1,0 +1,113 @@
+// The architecture records shared with the placement tool and the tile-grid
+// members of its architecture class. The layout of every type here is part of
+// the contract with code compiled against it: change nothing lightly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <vorkel/export.h>
+
+// One integer position: an architecture location or a tile position,
+// depending on the operation that takes or returns it.
+class coord_t {
+public:
+    std::int32_t x, y;
+};
+
+// A rectangular, stepped array of locations: (xStart + i * xStep, yStart + j * yStep)
+// for 0 <= i < xCount and 0 <= j < yCount. Each operation reads a step below 1
+// its own way: the build reads it as 1, cutting reads a zero step as 5 in x
+// and 32 in y and writes that back.
+class siteLoc {
+public:
+    std::int32_t xStart;
+    std::int32_t yStart;
+    std::int32_t xStep;
+    std::int32_t yStep;
+    std::int32_t xCount;
+    std::int32_t yCount;
+};
+
+// One site type. The name is owned by the placement tool and never null; the
+// library changes `locs` only by cutting locations out of it and by emptying
+// the "GlobalMUX" list.
+class site {
+public:
+    const char* name;
+    std::vector<siteLoc> locs;
+};
+
+// One cell of the placement matrix. An empty cell holds location (-1, -1),
+// placement 0 and no site type. The placement word belongs to the placement
+// tool; the library only ever stores 0 into it.
+class plmtCell {
+public:
+    std::int32_t locX, locY;
+    std::uint32_t placement;
+    const site* siteType;
+};
+
+// The placement tool's architecture class with the library's tile-grid members.
+//
+// Without a grid the three table references are null. expandSiteLocs builds
+// the grid: the column table xToTileX (maxX + 1 entries, indexed by the
+// architecture x itself), the row table yToTileY (maxY + 1 entries) and the
+// dense matrix plmtMatrix, where tile (tx, ty) is element tx * (maxTileY + 1) + ty.
+// contractSiteLocs releases them. -1 means "none" throughout.
+//
+// Failures are thrown as plain integers: 0 after an architecture-file error
+// has been written to standard output, -1 when memory for a table or the
+// matrix was not obtained. Members keep what was written before a throw.
+class VORKEL_API VorkelPl_arch {
+public:
+    VorkelPl_arch() = default;
+    ~VorkelPl_arch();
+    VorkelPl_arch(const VorkelPl_arch&) = delete;
+    VorkelPl_arch& operator=(const VorkelPl_arch&) = delete;
+
+    // Builds the grid from `sites`, first cutting the "GlobalIO" locations out
+    // of the "RegularIO" arrays. bandRows merges rows within 42 of a band's
+    // first row (and empties "GlobalMUX" first), keepEmptyLines gives every
+    // coordinate a line of its own, mergeFirstColumns lets x 1 share x 0's column.
+    void expandSiteLocs(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns);
+    void expandSiteLocs();
+    // Releases the tables and the matrix; bounds and tile maxima stay.
+    void contractSiteLocs();
+    // Sets every placement word of the matrix back to 0.
+    void clrPlmtMatrix();
+    // The tile of an architecture location: (-1, -1) outside the box
+    // minX..maxX by minY..maxY, -1 in a component whose line has no tile.
+    coord_t getXY2TileXY(const coord_t& loc);
+    // The tile row of an architecture y, or -1 (above maxY, or no row).
+    std::int32_t getY2TileY(std::int32_t y) const;
+
+    // Cuts the point (x, y) out of every array of the list; arrays keep their order.
+    void removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y);
+    // Cuts the locations of `io` out of the last "RegularIO" site type.
+    // False, and nothing changed, when io is null or there is no "RegularIO".
+    bool removeOverlapFromIOSites(const site* io);
+
+private:
+    friend struct VorkelPl_archTestAccess;
+
+    void setSiteForTile(coord_t& tile, const site* s, coord_t& loc);
+    void removeOverlapFromSites(const site* source, site* target);
+    void removeOverlappingSites(bool dropGlobalMux);
+
+public:
+    std::vector<site*> sites;
+    std::int32_t* xToTileX = nullptr;
+    std::int32_t* yToTileY = nullptr;
+    plmtCell* plmtMatrix = nullptr;
+    std::int32_t gridAux1 = 0;
+    std::int32_t gridAux2 = 0;
+    std::int32_t maxTileX = -1;
+    std::int32_t maxTileY = -1;
+    std::int32_t minX = 10000;
+    std::int32_t minY = 10000;
+    std::int32_t maxX = -1;
+    std::int32_t maxY = -1;
+    std::int32_t maxCoreTileY = 0;
+    std::int32_t maxMemoryDmuxTileY = 0;
+};

@@ -1,0 +1,31 @@
+// Our stand-in for the process memory manager SHW32.DLL: the one allocator
+// that the placement tool and the library share, plus two controls for tests.
+#pragma once
+
+#include <cstddef>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(SHW32_BUILDING)
+#    define SHW32_API __declspec(dllexport)
+#  else
+#    define SHW32_API __declspec(dllimport)
+#  endif
+#else
+#  define SHW32_API __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+// A block of at least `bytes` bytes, aligned for any fundamental type; a valid,
+// distinct block for 0 bytes; null (never a throw) when no memory is obtained.
+SHW32_API void* Shw32Allocate(std::size_t bytes);
+// Releases a block from Shw32Allocate; null does nothing.
+SHW32_API void Shw32Release(void* block);
+
+// Test control: with n >= 0 the next n allocations succeed and every later one
+// returns null; with n < 0 (the default) allocations never fail on purpose.
+SHW32_API void Shw32FailAfter(long n);
+// Blocks allocated and not yet released, process-wide.
+SHW32_API long Shw32LiveBlocks();
+
+}

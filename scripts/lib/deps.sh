@@ -1,0 +1,50 @@
+# Package checks shared by the project's scripts. Source it, then call
+#   need_packages NAME...       required: installed when root, else named and fatal
+#   want_packages NAME...       optional: installed when root, else named; returns 1 if missing
+# apt-get update runs at most once per script run.
+
+_vorkel_apt_updated=0
+
+_missing_packages() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  printf '%s\n' "${missing[@]}"
+}
+
+_install_packages() {
+  if [ "$(id -u)" -ne 0 ]; then
+    return 1
+  fi
+  if [ "$_vorkel_apt_updated" -eq 0 ]; then
+    echo "== apt-get update"
+    apt-get update -qq || return 1
+    _vorkel_apt_updated=1
+  fi
+  echo "== apt-get install $*"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null || return 1
+}
+
+need_packages() {
+  local missing
+  mapfile -t missing < <(_missing_packages "$@")
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  if ! _install_packages "${missing[@]}"; then
+    echo "error: missing Debian packages: ${missing[*]}" >&2
+    echo "       install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+want_packages() {
+  local missing
+  mapfile -t missing < <(_missing_packages "$@")
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  if ! _install_packages "${missing[@]}"; then
+    echo "note: missing Debian packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
+    return 1
+  fi
+}

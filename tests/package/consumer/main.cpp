@@ -1,0 +1,22 @@
+// Builds a two-tile grid and checks one lookup; exits 0 when all is well.
+#include <vorkel/pl_arch.h>
+#include <shw32.h>
+
+#include <cstdio>
+
+int main()
+{
+    site core{"core", {{2, 1, 2, 3, 2, 1}}};
+    long live = 0;
+    {
+        VorkelPl_arch arch;
+        arch.sites.push_back(&core);
+        arch.expandSiteLocs();
+        const coord_t tile = arch.getXY2TileXY(coord_t{4, 1});
+        live = Shw32LiveBlocks();
+        std::printf("tile (%d, %d), %ld blocks live\n", tile.x, tile.y, live);
+        if (tile.x != 1 || tile.y != 0 || arch.maxTileX != 1)
+            return 1;
+    }
+    return live >= 3 ? 0 : 2;
+}
