@@ -116,13 +116,17 @@ TEST_F(TileGrid, OverlapMessageByteForByte)
 
 TEST_F(TileGrid, LocationWithoutSiteTypeSaysStopHereAndRecords)
 {
-    arch.plmtMatrix[3].locX = 4;
-    stdout_capture out;
-    access::setSiteForTile(arch, {1, 1}, &core, {5, 6});
-    EXPECT_EQ(out.text(), "Stop here.\n");
-    EXPECT_EQ(cell(1, 1).siteType, &core);
-    EXPECT_EQ(cell(1, 1).locX, 5);
-    EXPECT_EQ(cell(1, 1).locY, 6);
+    for (const coord_t left_behind : {coord_t{4, -1}, coord_t{-1, 4}}) {
+        SetUp();
+        arch.plmtMatrix[3].locX = left_behind.x;
+        arch.plmtMatrix[3].locY = left_behind.y;
+        stdout_capture out;
+        access::setSiteForTile(arch, {1, 1}, &core, {5, 6});
+        EXPECT_EQ(out.text(), "Stop here.\n") << left_behind;
+        EXPECT_EQ(cell(1, 1).siteType, &core) << left_behind;
+        EXPECT_EQ(cell(1, 1).locX, 5) << left_behind;
+        EXPECT_EQ(cell(1, 1).locY, 6) << left_behind;
+    }
 }
 
 TEST_F(TileGrid, LookupsAtTheEdgesOfTheBox)

@@ -1,0 +1,248 @@
+// Randomized differential tests: thousands of generated in-domain
+// architectures and operation sequences, run on the library and on the
+// literal reference, compared field by field after every operation. A failure
+// names the case key and the operations so far, which replays the case.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arch_fixture.h"
+#include "memory_probe.h"
+#include "reference.h"
+
+namespace vorkel::test {
+namespace {
+
+using reference::ref_arch;
+using reference::refuse;
+
+const char* const pool[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "Q", "globalIO"};
+
+class generator {
+public:
+    explicit generator(std::uint32_t key) : rng_(key) {}
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(int percent) { return pick(0, 99) < percent; }
+
+    // Arrays anywhere (overlaps are frequent), or each array in columns of its
+    // own, so that builds also run to the end; "GlobalIO" arrays then fall
+    // inside the "RegularIO" ones, as on a real ring.
+    std::vector<reference::ref_site> sites()
+    {
+        const bool apart = chance(60);
+        std::vector<reference::ref_site> out(static_cast<std::size_t>(pick(0, 6)));
+        int column = 0;
+        std::vector<siteLoc> regular;
+        for (auto& s : out) {
+            s.name = pool[pick(0, 7)];
+            const bool cut_domain = std::string(s.name) == "RegularIO";
+            const bool top_rule = std::string(s.name) == "core" || std::string(s.name) == "memoryDmux";
+            for (int n = pick(0, 4); n > 0; --n) {
+                siteLoc a{};
+                a.xStep = pick(cut_domain ? 0 : -1, 4);
+                a.yStep = pick(cut_domain || top_rule ? 0 : -1, 6);
+                a.xCount = pick(-1, 5);
+                a.yCount = pick(-1, 6);
+                if (apart && std::string(s.name) == "GlobalIO" && !regular.empty() && chance(80)) {
+                    const siteLoc& r = regular[static_cast<std::size_t>(pick(0, static_cast<int>(regular.size()) - 1))];
+                    a = {r.xStart + pick(0, 4), r.yStart + pick(0, 8), pick(0, 2), pick(0, 3), pick(0, 2), pick(0, 3)};
+                } else if (apart) {
+                    a.xStart = column + pick(0, 3);
+                    a.xStep = pick(1, 2);
+                    a.xCount = pick(0, 4);
+                    column += 14;
+                    a.yStart = pick(0, 120);
+                } else {
+                    a.xStart = pick(0, 30);
+                    a.yStart = pick(0, 120);
+                }
+                if (cut_domain)
+                    regular.push_back(a);
+                s.locs.push_back(a);
+            }
+        }
+        return out;
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+enum class outcome { none, zero, minus_one, bad_alloc, other };
+
+template <typename F>
+outcome run(F&& f)
+{
+    try {
+        f();
+    } catch (int code) {
+        return code == 0 ? outcome::zero : code == -1 ? outcome::minus_one : outcome::other;
+    } catch (const std::bad_alloc&) {
+        return outcome::bad_alloc;
+    }
+    return outcome::none;
+}
+
+// The library's object and the reference, side by side over equal site lists.
+struct pair_of_archs {
+    explicit pair_of_archs(const std::vector<reference::ref_site>& sites)
+    {
+        ref.sites = sites;
+        for (const auto& s : sites)
+            lib.add(s.name, s.locs);
+    }
+    test_arch lib;
+    ref_arch ref;
+};
+
+// Everything observable, compared; answers a description of the first difference.
+std::string difference(pair_of_archs& p)
+{
+    VorkelPl_arch& a = p.lib.arch;
+    const ref_arch& r = p.ref;
+    std::ostringstream d;
+    for (std::size_t i = 0; i < r.sites.size(); ++i)
+        if (p.lib[i].locs != r.sites[i].locs)
+            d << "list of site " << i << " (" << r.sites[i].name << ") differs; ";
+    const std::int32_t lib_bounds[] = {a.minX, a.minY, a.maxX, a.maxY, a.maxTileX, a.maxTileY, a.gridAux1, a.gridAux2, a.maxCoreTileY, a.maxMemoryDmuxTileY};
+    const std::int32_t ref_bounds[] = {r.minX, r.minY, r.maxX, r.maxY, r.maxTileX, r.maxTileY, r.gridAux1, r.gridAux2, r.maxCoreTileY, r.maxMemoryDmuxTileY};
+    for (int i = 0; i < 10; ++i)
+        if (lib_bounds[i] != ref_bounds[i])
+            d << "bound/maximum #" << i << ": " << lib_bounds[i] << " vs " << ref_bounds[i] << "; ";
+    if ((a.xToTileX != nullptr) != r.has_x_table || (a.yToTileY != nullptr) != r.has_y_table ||
+        (a.plmtMatrix != nullptr) != r.has_matrix)
+        d << "tables held differ; ";
+    else if (r.has_y_table) {
+        if (x_table(a) != r.xt)
+            d << "x table differs; ";
+        if (y_table(a) != r.yt)
+            d << "y table differs; ";
+    }
+    if (a.plmtMatrix != nullptr && r.has_matrix) {
+        const std::vector<plmtCell> lc = cells(a);
+        if (lc.size() != r.matrix.size())
+            d << "matrix size differs; ";
+        else
+            for (std::size_t i = 0; i < lc.size(); ++i) {
+                const int lib_site = lc[i].siteType == nullptr ? -1 : [&] {
+                    for (std::size_t s = 0; s < a.sites.size(); ++s)
+                        if (a.sites[s] == lc[i].siteType)
+                            return static_cast<int>(s);
+                    return -2;
+                }();
+                if (lc[i].locX != r.matrix[i].locX || lc[i].locY != r.matrix[i].locY ||
+                    lc[i].placement != r.matrix[i].placement || lib_site != r.matrix[i].site) {
+                    d << "cell " << i << " differs; ";
+                    break;
+                }
+            }
+    }
+    return d.str();
+}
+
+
+TEST(Differential, LibraryMatchesTheLiteralReference)
+{
+    const bool can_refuse = binding_reaches_manager();
+    constexpr std::uint32_t cases = 3000;
+    for (std::uint32_t key = 1; key <= cases; ++key) {
+        generator g(key);
+        pair_of_archs p(g.sites());
+        std::ostringstream done;
+        const int steps = g.pick(3, 10);
+        for (int step = 0; step < steps; ++step) {
+            std::ostringstream ref_out;
+            outcome lib_result = outcome::none, ref_result = outcome::none;
+            std::string lib_text;
+            const int what = g.pick(0, 99);
+            {
+                stdout_capture out;
+                if (what < 35) {
+                    const bool band = g.chance(30), keep = g.chance(30), merge = g.chance(30);
+                    refuse refused = refuse::none;
+                    long grant = -1;
+                    if (can_refuse && g.chance(15)) {
+                        // Count the requests of a full build on an equal copy, then
+                        // refuse one of the last three: x table, y table, matrix.
+                        long needed = 0;
+                        for (;; ++needed) {
+                            pair_of_archs scratch(p.ref.sites);
+                            fail_after limit(needed);
+                            stdout_capture quiet;
+                            const outcome o = run([&] { scratch.lib.arch.expandSiteLocs(band, keep, merge); });
+                            if (o != outcome::minus_one && o != outcome::bad_alloc)
+                                break;
+                        }
+                        const int which = g.pick(1, 3);
+                        if (needed >= 3) {
+                            refused = static_cast<refuse>(which);
+                            grant = needed - 3 + (which - 1);
+                        }
+                    }
+                    done << "build(" << band << keep << merge << (grant >= 0 ? ", refusing request " : "")
+                         << (grant >= 0 ? std::to_string(static_cast<int>(refused)) : "") << "); ";
+                    {
+                        fail_after limit(grant);
+                        lib_result = run([&] { p.lib.arch.expandSiteLocs(band, keep, merge); });
+                    }
+                    ref_result = run([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
+                } else if (what < 55 && !p.ref.sites.empty()) {
+                    const auto s = static_cast<std::size_t>(g.pick(0, static_cast<int>(p.ref.sites.size()) - 1));
+                    std::int32_t x = g.pick(-1, 60), y = g.pick(-1, 130);
+                    const std::vector<siteLoc>& list = p.ref.sites[s].locs;
+                    if (!list.empty() && g.chance(60)) {
+                        // A location of one of the arrays as the cut reads it (zero
+                        // steps as 5 and 32), so that pieces and diagnostics are frequent.
+                        const siteLoc& a = list[static_cast<std::size_t>(g.pick(0, static_cast<int>(list.size()) - 1))];
+                        x = a.xStart + g.pick(0, 3) * (a.xStep == 0 ? 5 : a.xStep);
+                        y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
+                    }
+                    done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
+                    lib_result = run([&] { p.lib.arch.removeSite(p.lib[s].locs, x, y); });
+                    ref_result = run([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
+                } else if (what < 65) {
+                    const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
+                    done << "removeOverlapFromIOSites(" << io << "); ";
+                    bool lib_said = false, ref_said = false;
+                    lib_result = run([&] {
+                        lib_said = p.lib.arch.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib[static_cast<std::size_t>(io)]);
+                    });
+                    ref_result = run([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
+                    EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
+                } else if (what < 85) {
+                    done << "lookups; ";
+                    for (int n = 0; n < 8; ++n) {
+                        const coord_t c{g.pick(-2, 60), g.pick(-2, 130)};
+                        const coord_t lib_tile = p.lib.arch.getXY2TileXY(c);
+                        EXPECT_EQ(lib_tile, p.ref.lookup(c)) << "case " << key << " at " << c << ": " << done.str();
+                        EXPECT_EQ(p.lib.arch.getY2TileY(c.y), p.ref.row_of(c.y)) << "case " << key << ": " << done.str();
+                    }
+                } else if (what < 93) {
+                    done << "placements, clrPlmtMatrix; ";
+                    const std::vector<plmtCell> all = cells(p.lib.arch);
+                    for (std::size_t i = 0; i < all.size() && p.ref.has_matrix; ++i)
+                        p.lib.arch.plmtMatrix[i].placement = p.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
+                    p.lib.arch.clrPlmtMatrix();
+                    p.ref.clear_placements();
+                } else {
+                    done << "contractSiteLocs; ";
+                    p.lib.arch.contractSiteLocs();
+                    p.ref.contract();
+                }
+                lib_text = out.text();
+            }
+            ASSERT_EQ(lib_result, ref_result) << "case " << key << ": " << done.str();
+            ASSERT_EQ(lib_text, ref_out.str()) << "case " << key << ": " << done.str();
+            const std::string diff = difference(p);
+            ASSERT_EQ(diff, "") << "case " << key << ": " << done.str();
+        }
+    }
+}
+
+} // namespace
+} // namespace vorkel::test
