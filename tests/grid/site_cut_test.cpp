@@ -236,5 +236,16 @@ TEST(RemoveOverlapFromIOSites, RefusesNullAndRegularIoItself)
     EXPECT_EQ(t[0].locs, (loc_list{{0, 1, 1, 1, 2, 1}, {1, 0, 1, 1, 1, 1}}));
 }
 
+TEST(RemoveOverlapFromIOSites, RowDiagnosticsFollowTheListOrder)
+{
+    // Both arrays hold (2, 1): the first keeps a left piece, the second a right one.
+    test_arch t{{"RegularIO", {{0, 0, 1, 1, 3, 3}, {2, 1, 1, 1, 3, 1}}}, {"GlobalIO", {{2, 1, 1, 1, 1, 1}}}};
+    give_grid(t.arch, {0, 1, 2, 3, 4}, {0, -1, 2}, 4, 2);
+    stdout_capture out;
+    EXPECT_TRUE(t.arch.removeOverlapFromIOSites(&t[1]));
+    EXPECT_EQ(out.text(), "Error\n Error\n");
+    EXPECT_EQ(t[0].locs, (loc_list{{0, 0, 1, 1, 3, 1}, {0, 2, 1, 1, 3, 1}, {0, 1, 1, 1, 2, 1}, {3, 1, 1, 1, 2, 1}}));
+}
+
 } // namespace
 } // namespace vorkel::test

@@ -15,10 +15,11 @@ void ref_arch::remove_site(std::vector<siteLoc>& list, std::int32_t x, std::int3
 {
     if (list.empty())
         return;
-    const std::size_t n = list.size();
-    for (std::size_t round = 0; round < n; ++round) {
-        const siteLoc a = list.front();
-        list.erase(list.begin());
+    // Taking each array off the front and appending its result at the back
+    // amounts to rebuilding the list in order.
+    const std::vector<siteLoc> taken = list;
+    list.clear();
+    for (const siteLoc& a : taken) {
         const std::int32_t sx = a.xStep == 0 ? 5 : a.xStep;
         const std::int32_t sy = a.yStep == 0 ? 32 : a.yStep;
         const siteLoc whole{a.xStart, a.yStart, sx, sy, a.xCount, a.yCount};

@@ -1,0 +1,150 @@
+// The build against the physical limit: one plain fill pass over as many bytes
+// as the matrix and the tables, in freshly obtained memory (page faults are
+// part of what the build must pay) and in memory already touched.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "bench_support.h"
+
+namespace vorkel::bench {
+namespace {
+
+enum class layout { columns, small_arrays, sparse, banded };
+
+// n x n tiles; every layout leaves x 0 and x 1 empty so that merging the first
+// columns makes no overlap, and the banded one keeps rows 43 apart.
+void fill(owned_arch& a, layout l, std::int32_t n)
+{
+    site& core = a.add("core");
+    switch (l) {
+    case layout::columns:
+        for (std::int32_t x = 0; x < n; ++x)
+            core.locs.push_back({x + 2, 0, 1, 1, 1, n});
+        break;
+    case layout::small_arrays:
+        for (std::int32_t bx = 0; bx < n / 4; ++bx)
+            for (std::int32_t by = 0; by < n / 4; ++by)
+                core.locs.push_back({2 + 4 * bx, 4 * by, 1, 1, 4, 4});
+        break;
+    case layout::sparse:
+        for (std::int32_t x = 0; x < n; ++x)
+            core.locs.push_back({1000 * x + 2, 0, 1, 1000, 1, n});
+        break;
+    case layout::banded:
+        for (std::int32_t x = 0; x < n; ++x)
+            core.locs.push_back({x + 2, 0, 1, 43, 1, n});
+        break;
+    }
+}
+
+std::size_t grid_bytes(const VorkelPl_arch& a)
+{
+    const auto cells = static_cast<std::size_t>(a.maxTileX + 1) * static_cast<std::size_t>(a.maxTileY + 1);
+    return cells * sizeof(plmtCell) + (static_cast<std::size_t>(a.maxX) + 1 + static_cast<std::size_t>(a.maxY) + 1) * 4;
+}
+
+// What any build must at least do: obtain that many bytes and write each once.
+void fill_pass(plmtCell* cells, std::size_t count)
+{
+    std::fill_n(cells, count, plmtCell{-1, -1, 0, nullptr});
+    benchmark::DoNotOptimize(cells);
+    benchmark::ClobberMemory();
+}
+
+void build_against_fill(benchmark::State& state, layout l, std::int32_t n, bool band, bool keep, bool merge)
+{
+    owned_arch a;
+    fill(a, l, n);
+    a.arch.expandSiteLocs(band, keep, merge);
+    const std::size_t bytes = grid_bytes(a.arch);
+    const std::size_t cells = (bytes + sizeof(plmtCell) - 1) / sizeof(plmtCell);
+    a.arch.contractSiteLocs();
+    std::unique_ptr<plmtCell[]> touched(new plmtCell[cells]);
+    fill_pass(touched.get(), cells);
+
+    double build = 0, fresh = 0, warm = 0;
+    for (auto _ : state) {
+        const double t = seconds_of([&] { a.arch.expandSiteLocs(band, keep, merge); });
+        a.arch.contractSiteLocs();
+        plmtCell* memory = nullptr;
+        const double f = seconds_of([&] {
+            memory = new (std::nothrow) plmtCell[cells];
+            fill_pass(memory, cells);
+        });
+        delete[] memory;
+        const double w = seconds_of([&] { fill_pass(touched.get(), cells); });
+        state.SetIterationTime(t);
+        build += t;
+        fresh += f;
+        warm += w;
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["x_fresh_fill"] = build / fresh;
+    state.counters["x_touched_fill"] = build / warm;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+long status_kb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Peak resident memory of one build over the bytes of its matrix and tables:
+// the high-water mark is reset first, so only the build's own peak counts.
+void build_peak_memory(benchmark::State& state, std::int32_t n)
+{
+    for (auto _ : state) {
+        owned_arch a;
+        fill(a, layout::columns, n);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = status_kb("VmRSS");
+        a.arch.expandSiteLocs();
+        const long peak = status_kb("VmHWM");
+        const double bytes = static_cast<double>(grid_bytes(a.arch));
+        state.counters["grid_MB"] = bytes / 1e6;
+        state.counters["peak_MB"] = static_cast<double>(peak - before) * 1024 / 1e6;
+        state.counters["x_grid"] = static_cast<double>(peak - before) * 1024 / bytes;
+    }
+}
+
+} // namespace
+
+void register_build_benchmarks()
+{
+    const std::int32_t n = smoke ? 64 : 2048;
+    struct {
+        const char* name;
+        layout l;
+        bool band, keep, merge;
+    } const runs[] = {
+        {"build/columns", layout::columns, false, false, false},
+        {"build/columns/keepEmptyLines", layout::columns, false, true, false},
+        {"build/columns/mergeFirstColumns", layout::columns, false, false, true},
+        {"build/columns/keep+merge", layout::columns, false, true, true},
+        {"build/small_arrays", layout::small_arrays, false, false, false},
+        {"build/sparse", layout::sparse, false, false, false},
+        {"build/banded/bandRows", layout::banded, true, false, false},
+        {"build/banded/all_flags", layout::banded, true, true, true},
+    };
+    for (const auto& r : runs)
+        benchmark::RegisterBenchmark(r.name, build_against_fill, r.l, n, r.band, r.keep, r.merge)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(smoke ? 1 : 10);
+    benchmark::RegisterBenchmark("build/peak_memory", build_peak_memory, n)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace vorkel::bench

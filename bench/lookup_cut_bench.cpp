@@ -1,0 +1,134 @@
+// Lookups against an inline loop doing the same bounds test and two table
+// reads, and the I/O cut against the literal reference, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "bench_support.h"
+#include "reference.h"
+
+namespace vorkel::bench {
+namespace {
+
+void lookups_against_inline(benchmark::State& state, std::int32_t n)
+{
+    owned_arch a;
+    site& core = a.add("core");
+    for (std::int32_t x = 0; x < n; ++x)
+        core.locs.push_back({2 * x, 0, 1, 3, 1, n});
+    a.arch.expandSiteLocs();
+    std::mt19937 rng(7);
+    std::vector<coord_t> probes(1 << 16);
+    for (coord_t& c : probes)
+        c = {std::uniform_int_distribution<std::int32_t>(a.arch.minX, a.arch.maxX)(rng),
+             std::uniform_int_distribution<std::int32_t>(a.arch.minY, a.arch.maxY)(rng)};
+
+    VorkelPl_arch& arch = a.arch;
+    double library = 0, plain = 0;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        const double t = seconds_of([&] {
+            for (const coord_t& c : probes) {
+                const coord_t tile = arch.getXY2TileXY(c);
+                sum += tile.x + tile.y + arch.getY2TileY(c.y);
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        const double p = seconds_of([&] {
+            const std::int32_t* xt = arch.xToTileX;
+            const std::int32_t* yt = arch.yToTileY;
+            for (const coord_t& c : probes) {
+                const bool in = c.x >= arch.minX && c.x <= arch.maxX && c.y >= arch.minY && c.y <= arch.maxY;
+                sum += in ? xt[c.x] + yt[c.y] : -2;
+                sum += c.y > arch.maxY ? -1 : yt[c.y];
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        state.SetIterationTime(t);
+        library += t;
+        plain += p;
+    }
+    state.counters["x_inline"] = library / plain;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * probes.size()));
+}
+
+// n "RegularIO" arrays of 2 x 256 locations, three columns apart, and K
+// single "GlobalIO" locations spread over them, each inside one array.
+struct io_ring {
+    std::vector<siteLoc> regular, global;
+};
+
+io_ring make_ring(std::int32_t k, std::int32_t n)
+{
+    io_ring r;
+    for (std::int32_t i = 0; i < n; ++i)
+        r.regular.push_back({3 * i, 0, 1, 1, 2, 256});
+    std::mt19937 rng(11);
+    for (std::int32_t j = 0; j < k; ++j) {
+        const std::int32_t i = j % n;
+        const std::int32_t slot = j / n; // distinct within one array
+        r.global.push_back({3 * i + slot % 2, (slot / 2 * 37 + static_cast<std::int32_t>(rng() % 2)) % 256, 1, 1, 1, 1});
+    }
+    return r;
+}
+
+void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t n)
+{
+    const io_ring ring = make_ring(k, n);
+    double library = 0, literal = 0;
+    bool checked = false;
+    for (auto _ : state) {
+        owned_arch a;
+        site& regular = a.add("RegularIO", ring.regular);
+        site& global = a.add("GlobalIO", ring.global);
+        reference::ref_arch r;
+        r.sites = {{"RegularIO", ring.regular}, {"GlobalIO", ring.global}};
+        std::ostringstream quiet;
+        const double t = seconds_of([&] { a.arch.removeOverlapFromIOSites(&global); });
+        const double p = seconds_of([&] { r.remove_overlap_from_io_sites(1, quiet); });
+        if (!checked) {
+            bool same = regular.locs.size() == r.sites[0].locs.size();
+            for (std::size_t i = 0; same && i < regular.locs.size(); ++i) {
+                const siteLoc& x = regular.locs[i];
+                const siteLoc& y = r.sites[0].locs[i];
+                same = x.xStart == y.xStart && x.yStart == y.yStart && x.xStep == y.xStep && x.yStep == y.yStep &&
+                       x.xCount == y.xCount && x.yCount == y.yCount;
+            }
+            if (!same) {
+                state.SkipWithError("the cut differs from the reference");
+                break;
+            }
+            checked = true;
+        }
+        state.SetIterationTime(t);
+        library += t;
+        literal += p;
+    }
+    state.counters["x_faster_than_reference"] = literal / library;
+    state.counters["ns_per_cut_point"] = library * 1e9 / static_cast<double>(state.iterations()) / k;
+}
+
+} // namespace
+
+void register_lookup_and_cut_benchmarks()
+{
+    benchmark::RegisterBenchmark("lookup/random_in_box", lookups_against_inline, smoke ? 64 : 2048)
+        ->UseManualTime()
+        ->Iterations(smoke ? 1 : 200);
+    const std::int32_t sizes[] = {100, 1000, 10000};
+    for (std::int32_t k : sizes)
+        for (std::int32_t n : sizes) {
+            if (smoke && (k > 100 || n > 100))
+                continue;
+            const std::string name = "cut/K=" + std::to_string(k) + "/n=" + std::to_string(n);
+            benchmark::RegisterBenchmark(name.c_str(), cut_against_reference, k, n)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(smoke ? 1 : (k * n >= 10'000'000 ? 2 : 5));
+        }
+}
+
+} // namespace vorkel::bench

@@ -1,0 +1,31 @@
+// The benchmark program: every measurement is paired with its baseline inside
+// one benchmark, and the ratios appear as counters (x_...). --smoke shrinks
+// every size so that CI can check the suite still runs.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace vorkel::bench {
+bool smoke = false;
+void register_build_benchmarks();
+void register_lookup_and_cut_benchmarks();
+} // namespace vorkel::bench
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            vorkel::bench::smoke = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    vorkel::bench::register_build_benchmarks();
+    vorkel::bench::register_lookup_and_cut_benchmarks();
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
