@@ -3,11 +3,11 @@
 // "RegularIO" before every build (with "GlobalMUX" emptied on request).
 #include <vorkel/pl_arch.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "array_cut.h"
@@ -50,29 +50,65 @@ void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::
     list.swap(result);
 }
 
+namespace vorkel::detail {
+namespace {
+
+// The walk over a source array: its raw steps, at least 1 as increments, and
+// no coordinate past 32 bits (nothing could be cut there).
+struct source_walk {
+    std::int64_t x0, x_last, x_inc, y0, y_last, y_inc;
+
+    explicit source_walk(const siteLoc& a)
+    {
+        constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
+        x0 = a.xStart;
+        y0 = a.yStart;
+        x_inc = a.xStep < 1 ? 1 : a.xStep;
+        y_inc = a.yStep < 1 ? 1 : a.yStep;
+        x_last = std::min(a.xStart + std::int64_t{a.xStep} * (std::int64_t{a.xCount} - 1), int32_max);
+        y_last = std::min(a.yStart + std::int64_t{a.yStep} * (std::int64_t{a.yCount} - 1), int32_max);
+    }
+    std::int64_t columns() const { return x_last < x0 ? 0 : (x_last - x0) / x_inc + 1; }
+    std::int64_t rows() const { return y_last < y0 ? 0 : (y_last - y0) / y_inc + 1; }
+};
+
+} // namespace
+} // namespace vorkel::detail
+
 void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
 {
-    constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
+    using namespace vorkel::detail;
     if (target->locs.empty())
         return;
-    // The source is walked with its raw steps, column by column; coordinates
-    // past 32 bits cannot be cut from anything, so the walk ends there. The
-    // target list changes only at the end, all at once.
-    std::optional<vorkel::detail::cut_session> session;
+    // First the reach of the walk and its number of points, which size the
+    // session's index; the target list then changes only at the end, all at once.
+    cut_box reach{0, 0, -1, -1};
+    std::int64_t points = 0;
     for (const siteLoc& a : source->locs) {
-        const std::int64_t x_end = a.xStart + std::int64_t{a.xStep} * (std::int64_t{a.xCount} - 1);
-        const std::int64_t y_end = a.yStart + std::int64_t{a.yStep} * (std::int64_t{a.yCount} - 1);
-        const std::int64_t x_inc = a.xStep < 1 ? 1 : a.xStep;
-        const std::int64_t y_inc = a.yStep < 1 ? 1 : a.yStep;
-        for (std::int64_t x = a.xStart; x <= x_end && x <= int32_max; x += x_inc)
-            for (std::int64_t y = a.yStart; y <= y_end && y <= int32_max; y += y_inc) {
-                if (!session)
-                    session.emplace(target->locs, *this);
-                session->cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-            }
+        const source_walk w(a);
+        if (w.columns() == 0 || w.rows() == 0)
+            continue;
+        const std::int64_t x_end = w.x0 + (w.columns() - 1) * w.x_inc;
+        const std::int64_t y_end = w.y0 + (w.rows() - 1) * w.y_inc;
+        reach = points == 0 ? cut_box{w.x0, w.y0, x_end, y_end}
+                            : cut_box{std::min(reach.x0, w.x0), std::min(reach.y0, w.y0), std::max(reach.x1, x_end),
+                                      std::max(reach.y1, y_end)};
+        // Only a size hint: saturate rather than overflow.
+        constexpr double most = 4.0e18;
+        const double here = std::min(most, static_cast<double>(w.columns()) * static_cast<double>(w.rows()));
+        points = static_cast<std::int64_t>(std::min(most, static_cast<double>(points) + here));
     }
-    if (session)
-        session->finish(target->locs);
+    if (points == 0)
+        return;
+
+    cut_session session(target->locs, *this, reach, points);
+    for (const siteLoc& a : source->locs) {
+        const source_walk w(a);
+        for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
+            for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
+                session.cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    }
+    session.finish(target->locs);
 }
 
 bool VorkelPl_arch::removeOverlapFromIOSites(const site* io)
