@@ -13,46 +13,98 @@
 namespace vorkel::bench {
 namespace {
 
-void lookups_against_inline(benchmark::State& state, std::int32_t n)
-{
+struct lookup_setup {
     owned_arch a;
-    site& core = a.add("core");
-    for (std::int32_t x = 0; x < n; ++x)
-        core.locs.push_back({2 * x, 0, 1, 3, 1, n});
-    a.arch.expandSiteLocs();
-    std::mt19937 rng(7);
-    std::vector<coord_t> probes(1 << 16);
-    for (coord_t& c : probes)
-        c = {std::uniform_int_distribution<std::int32_t>(a.arch.minX, a.arch.maxX)(rng),
-             std::uniform_int_distribution<std::int32_t>(a.arch.minY, a.arch.maxY)(rng)};
+    std::vector<coord_t> probes;
 
-    VorkelPl_arch& arch = a.arch;
+    explicit lookup_setup(std::int32_t n) : probes(1 << 16)
+    {
+        site& core = a.add("core");
+        for (std::int32_t x = 0; x < n; ++x)
+            core.locs.push_back({2 * x, 0, 1, 3, 1, n});
+        a.arch.expandSiteLocs();
+        std::mt19937 rng(7);
+        for (coord_t& c : probes)
+            c = {std::uniform_int_distribution<std::int32_t>(a.arch.minX, a.arch.maxX)(rng),
+                 std::uniform_int_distribution<std::int32_t>(a.arch.minY, a.arch.maxY)(rng)};
+    }
+};
+
+// getXY2TileXY against the same bounds test and two table reads, inline.
+void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
+{
+    lookup_setup setup(n);
+    VorkelPl_arch& arch = setup.a.arch;
     double library = 0, plain = 0;
     for (auto _ : state) {
         std::int64_t sum = 0;
-        const double t = seconds_of([&] {
-            for (const coord_t& c : probes) {
+        auto measured = [&] {
+            for (const coord_t& c : setup.probes) {
                 const coord_t tile = arch.getXY2TileXY(c);
-                sum += tile.x + tile.y + arch.getY2TileY(c.y);
+                sum += tile.x + tile.y;
             }
             benchmark::DoNotOptimize(sum);
-        });
-        const double p = seconds_of([&] {
+        };
+        auto baseline = [&] {
             const std::int32_t* xt = arch.xToTileX;
             const std::int32_t* yt = arch.yToTileY;
-            for (const coord_t& c : probes) {
+            for (const coord_t& c : setup.probes) {
                 const bool in = c.x >= arch.minX && c.x <= arch.maxX && c.y >= arch.minY && c.y <= arch.maxY;
                 sum += in ? xt[c.x] + yt[c.y] : -2;
-                sum += c.y > arch.maxY ? -1 : yt[c.y];
             }
             benchmark::DoNotOptimize(sum);
-        });
+        };
+        // Alternate which runs first, so neither pays for the other.
+        double t = 0, p = 0;
+        if (state.iterations() % 2 == 0) {
+            t = seconds_of(measured);
+            p = seconds_of(baseline);
+        } else {
+            p = seconds_of(baseline);
+            t = seconds_of(measured);
+        }
         state.SetIterationTime(t);
         library += t;
         plain += p;
     }
     state.counters["x_inline"] = library / plain;
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * probes.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * setup.probes.size()));
+}
+
+// getY2TileY against the same bound test and one table read, inline.
+void row_lookups_against_inline(benchmark::State& state, std::int32_t n)
+{
+    lookup_setup setup(n);
+    VorkelPl_arch& arch = setup.a.arch;
+    double library = 0, plain = 0;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        auto measured = [&] {
+            for (const coord_t& c : setup.probes)
+                sum += arch.getY2TileY(c.y);
+            benchmark::DoNotOptimize(sum);
+        };
+        auto baseline = [&] {
+            const std::int32_t* yt = arch.yToTileY;
+            for (const coord_t& c : setup.probes)
+                sum += c.y > arch.maxY ? -1 : yt[c.y];
+            benchmark::DoNotOptimize(sum);
+        };
+        // Alternate which runs first, so neither pays for the other.
+        double t = 0, p = 0;
+        if (state.iterations() % 2 == 0) {
+            t = seconds_of(measured);
+            p = seconds_of(baseline);
+        } else {
+            p = seconds_of(baseline);
+            t = seconds_of(measured);
+        }
+        state.SetIterationTime(t);
+        library += t;
+        plain += p;
+    }
+    state.counters["x_inline"] = library / plain;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * setup.probes.size()));
 }
 
 // n "RegularIO" arrays of 2 x 256 locations, three columns apart, and K
@@ -115,9 +167,12 @@ void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t
 
 void register_lookup_and_cut_benchmarks()
 {
-    benchmark::RegisterBenchmark("lookup/random_in_box", lookups_against_inline, smoke ? 64 : 2048)
+    benchmark::RegisterBenchmark("lookup/getXY2TileXY", tile_lookups_against_inline, smoke ? 64 : 2048)
         ->UseManualTime()
-        ->Iterations(smoke ? 1 : 200);
+        ->Iterations(smoke ? 1 : 400);
+    benchmark::RegisterBenchmark("lookup/getY2TileY", row_lookups_against_inline, smoke ? 64 : 2048)
+        ->UseManualTime()
+        ->Iterations(smoke ? 1 : 400);
     const std::int32_t sizes[] = {100, 1000, 10000};
     for (std::int32_t k : sizes)
         for (std::int32_t n : sizes) {

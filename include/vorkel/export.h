@@ -12,3 +12,11 @@
 #else
 #  define VORKEL_API __attribute__((visibility("default")))
 #endif
+
+// Inline members of an exported class: still exported from the library (the
+// build hides inline functions by default, and Windows exports them with the class).
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  define VORKEL_INLINE_API
+#else
+#  define VORKEL_INLINE_API __attribute__((visibility("default")))
+#endif

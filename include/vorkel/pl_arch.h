@@ -78,9 +78,11 @@ public:
     void clrPlmtMatrix();
     // The tile of an architecture location: (-1, -1) outside the box
     // minX..maxX by minY..maxY, -1 in a component whose line has no tile.
-    coord_t getXY2TileXY(const coord_t& loc);
+    // Both lookups are defined below, so that a caller's lookup compiles to a
+    // bounds test and two table reads; the library exports them as well.
+    VORKEL_INLINE_API coord_t getXY2TileXY(const coord_t& loc);
     // The tile row of an architecture y, or -1 (above maxY, or no row).
-    std::int32_t getY2TileY(std::int32_t y) const;
+    VORKEL_INLINE_API std::int32_t getY2TileY(std::int32_t y) const;
 
     // Cuts the point (x, y) out of every array of the list; arrays keep their order.
     void removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y);
@@ -111,3 +113,22 @@ public:
     std::int32_t maxCoreTileY = 0;
     std::int32_t maxMemoryDmuxTileY = 0;
 };
+
+// Without a grid both lookups answer -1. The build never lets minX or minY
+// drop below 0, so the box test also keeps both reads inside the tables.
+inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
+{
+    if (xToTileX != nullptr && yToTileY != nullptr && loc.x >= minX && loc.x <= maxX && loc.y >= minY &&
+        loc.y <= maxY)
+        return {xToTileX[loc.x], yToTileY[loc.y]};
+    return {-1, -1};
+}
+
+// Only the upper bound belongs to the rule: below minY the table answers. A
+// negative y, read as a 32-bit unsigned number, lies above every maxY.
+inline std::int32_t VorkelPl_arch::getY2TileY(std::int32_t y) const
+{
+    if (yToTileY == nullptr || std::int64_t{static_cast<std::uint32_t>(y)} > maxY)
+        return -1;
+    return yToTileY[y];
+}

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "site_names.h"
+#include "tile_record.h"
 
 namespace vorkel::detail {
 namespace {
@@ -41,26 +42,28 @@ bool fits_int32(std::int64_t v) { return v >= int32_min && v <= int32_max; }
 
 // An array the tables could not hold: a negative start, a last line past 32
 // bits, or (for the site types whose top row is noted) a negative top row.
-bool outside_domain(const site& s, const siteLoc& a)
+bool outside_domain(const siteLoc& a, bool top_row_noted)
 {
     if (a.xStart < 0 || a.yStart < 0 || !fits_int32(last_x(a)) || !fits_int32(last_y(a)))
         return true;
-    return has_top_row_rule(s) && top_row(a) < 0;
+    return top_row_noted && top_row(a) < 0;
 }
 
 // Throws 0, the architecture-file error, after naming the first array that
 // lies outside what the grid can represent.
 void check_domain(const VorkelPl_arch& arch)
 {
-    for (const site* s : arch.sites)
+    for (const site* s : arch.sites) {
+        const bool top_row_noted = has_top_row_rule(*s);
         for (const siteLoc& a : s->locs)
-            if (outside_domain(*s, a)) {
+            if (outside_domain(a, top_row_noted)) {
                 std::cout << "Internal Error: location array out of range in architecture file\n"
                           << "   " << s->name << "\nlocation array in the architecture file: (" << a.xStart << ", "
                           << a.yStart << ", " << a.xStep << ", " << a.yStep << ", " << a.xCount << ", " << a.yCount
                           << ")" << std::endl;
                 throw 0;
             }
+    }
 }
 
 void measure(VorkelPl_arch& arch)
@@ -103,17 +106,30 @@ void obtain_tables(VorkelPl_arch& arch)
 }
 
 // Columns and rows are marked independently: an array without rows still
-// marks its columns, and the other way round.
+// marks its columns, and the other way round. Arrays side by side often share
+// their rows (or columns); marking is idempotent, so a repeat is skipped.
+struct line_set {
+    std::int64_t start, step, count;
+    bool operator==(const line_set& o) const { return start == o.start && step == o.step && count == o.count; }
+};
+
 void mark(VorkelPl_arch& arch)
 {
+    auto mark_lines = [](std::int32_t* table, const line_set& lines) {
+        for (std::int64_t k = 0, c = lines.start; k < lines.count; ++k, c += lines.step)
+            table[c] = 1;
+    };
+    line_set last_columns{0, 0, 0}, last_rows{0, 0, 0};
     for (const site* s : arch.sites)
         for (const siteLoc& a : s->locs) {
-            const std::int64_t sx = step_in_use(a.xStep);
-            const std::int64_t sy = step_in_use(a.yStep);
-            for (std::int64_t k = 0; k < a.xCount; ++k)
-                arch.xToTileX[a.xStart + k * sx] = 1;
-            for (std::int64_t k = 0; k < a.yCount; ++k)
-                arch.yToTileY[a.yStart + k * sy] = 1;
+            const line_set columns{a.xStart, step_in_use(a.xStep), a.xCount};
+            const line_set rows{a.yStart, step_in_use(a.yStep), a.yCount};
+            if (!(columns == last_columns))
+                mark_lines(arch.xToTileX, columns);
+            if (!(rows == last_rows))
+                mark_lines(arch.yToTileY, rows);
+            last_columns = columns;
+            last_rows = rows;
         }
 }
 
@@ -168,7 +184,101 @@ void obtain_matrix(VorkelPl_arch& arch)
     arch.plmtMatrix = obtain_array<plmtCell>(cells);
     if (arch.plmtMatrix == nullptr)
         throw -1;
-    std::fill_n(arch.plmtMatrix, cells, plmtCell{-1, -1, 0, nullptr});
+}
+
+// Empties the matrix column by column, just ahead of the recording, so that a
+// column is usually still in the cache when its locations are recorded: the
+// matrix is then written about once instead of twice.
+class lazy_matrix {
+public:
+    explicit lazy_matrix(VorkelPl_arch& arch)
+        : cells_(arch.plmtMatrix), rows_(static_cast<std::size_t>(arch.maxTileY) + 1), columns_(arch.maxTileX + 1)
+    {
+    }
+    plmtCell* column(std::int32_t tx)
+    {
+        if (tx >= ready_)
+            empty_through(tx);
+        return cells_ + static_cast<std::size_t>(tx) * rows_;
+    }
+    void empty_all() { empty_through(columns_ - 1); }
+
+private:
+    void empty_through(std::int32_t tx)
+    {
+        if (tx < ready_)
+            return;
+        std::fill(cells_ + static_cast<std::size_t>(ready_) * rows_, cells_ + (static_cast<std::size_t>(tx) + 1) * rows_,
+                  plmtCell{-1, -1, 0, nullptr});
+        ready_ = tx + 1;
+    }
+
+    plmtCell* cells_;
+    std::size_t rows_;
+    std::int32_t columns_;
+    std::int32_t ready_ = 0;
+};
+
+// A cell already holding something, or a location without a site type: the
+// full rule, kept out of the recording loop.
+[[gnu::noinline]] void record_on_used_cell(plmtCell& cell, coord_t tile, const site* s, coord_t loc,
+                                           lazy_matrix& matrix)
+{
+    record_on_tile(cell, tile, s, loc, [&matrix] { matrix.empty_all(); });
+}
+
+// Every location of every array, in list order, x outer and y inner: this
+// order decides which location an overlap names. Every location lies inside
+// the measured box, so its tile is read straight from the two tables.
+void record_locations(VorkelPl_arch& arch)
+{
+    lazy_matrix matrix(arch);
+    const std::int32_t* const x_tiles = arch.xToTileX;
+    // The tile rows of the last array's rows: arrays side by side usually share
+    // them, and a far-strided walk through a large row table is slow.
+    constexpr std::int32_t cached_rows = 4096;
+    std::int32_t row_tiles[cached_rows];
+    line_set cached{0, 0, -1};
+    for (const site* s : arch.sites)
+        for (const siteLoc& a : s->locs) {
+            if (a.yCount <= 0)
+                continue;
+            const std::int64_t sx = step_in_use(a.xStep);
+            const line_set rows{a.yStart, step_in_use(a.yStep), a.yCount};
+            const std::int32_t* tiles = arch.yToTileY + a.yStart; // indexed by j * step
+            std::int64_t stride = rows.step;
+            if (rows.count <= cached_rows) {
+                if (!(rows == cached)) {
+                    for (std::int64_t j = 0; j < rows.count; ++j)
+                        row_tiles[j] = arch.yToTileY[rows.start + j * rows.step];
+                    cached = rows;
+                }
+                tiles = row_tiles;
+                stride = 1;
+            }
+            for (std::int64_t i = 0; i < a.xCount; ++i) {
+                const auto x = static_cast<std::int32_t>(a.xStart + i * sx);
+                const std::int32_t tx = x_tiles[x];
+                if (tx < 0)
+                    continue;
+                plmtCell* const column = matrix.column(tx);
+                for (std::int64_t j = 0; j < rows.count; ++j) {
+                    const std::int32_t ty = tiles[j * stride];
+                    if (ty < 0)
+                        continue;
+                    const auto y = static_cast<std::int32_t>(rows.start + j * rows.step);
+                    plmtCell& cell = column[ty];
+                    if (cell.siteType == nullptr && cell.locX == -1 && cell.locY == -1) {
+                        cell.siteType = s;
+                        cell.locX = x;
+                        cell.locY = y;
+                    } else {
+                        record_on_used_cell(cell, {tx, ty}, s, {x, y}, matrix);
+                    }
+                }
+            }
+        }
+    matrix.empty_all();
 }
 
 void note_top_rows(VorkelPl_arch& arch)
@@ -227,19 +337,6 @@ void VorkelPl_arch::expandSiteLocs(bool bandRows, bool keepEmptyLines, bool merg
     maxTileY = rows - 1;
     obtain_matrix(*this);
 
-    // Site types in list order, arrays in list order, x outer and y inner:
-    // this order decides which location an overlap names.
-    for (const site* s : sites)
-        for (const siteLoc& a : s->locs) {
-            const std::int64_t sx = step_in_use(a.xStep);
-            const std::int64_t sy = step_in_use(a.yStep);
-            for (std::int64_t i = 0; i < a.xCount; ++i)
-                for (std::int64_t j = 0; j < a.yCount; ++j) {
-                    coord_t loc{static_cast<std::int32_t>(a.xStart + i * sx), static_cast<std::int32_t>(a.yStart + j * sy)};
-                    coord_t tile = getXY2TileXY(loc);
-                    setSiteForTile(tile, s, loc);
-                }
-        }
-
+    record_locations(*this);
     note_top_rows(*this);
 }

@@ -1,0 +1,39 @@
+// Recording a site type and a location on a tile's cell, with the overlap
+// rule: one place for it, used by setSiteForTile and by the build's own
+// recording loop.
+#pragma once
+
+#include <vorkel/pl_arch.h>
+
+#include <iostream>
+
+#include "site_names.h"
+
+namespace vorkel::detail {
+
+// A taken cell accepts a second location only when both are "GlobalIO";
+// otherwise the overlap message is written and 0 thrown, the cell left as it
+// was. `before_throw` runs first, so the caller can leave the matrix in the
+// state a throw promises.
+template <typename BeforeThrow>
+inline void record_on_tile(plmtCell& cell, const coord_t& tile, const site* s, const coord_t& loc,
+                           BeforeThrow&& before_throw)
+{
+    if (cell.siteType != nullptr) {
+        if (!(is_named(cell.siteType->name, global_io) && is_named(s->name, global_io))) {
+            before_throw();
+            std::cout << "Internal Error: overlapping tiles in architecture file\n"
+                      << "   " << s->name << " and " << cell.siteType->name
+                      << "\nlocation in the architecture file: (" << loc.x << ", " << loc.y << ")"
+                      << "\ntile coordinates : (" << tile.x << ", " << tile.y << ")" << std::endl;
+            throw 0;
+        }
+    } else if (cell.locX != -1 || cell.locY != -1) {
+        std::cout << "Stop here." << std::endl;
+    }
+    cell.siteType = s;
+    cell.locX = loc.x;
+    cell.locY = loc.y;
+}
+
+} // namespace vorkel::detail
