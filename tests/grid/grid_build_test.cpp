@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -392,6 +393,15 @@ TEST(ExpandSiteLocs, SizesThatCannotBeRequestedFailAsMemoryDoes)
     EXPECT_EQ(dense.arch.plmtMatrix, nullptr);
     EXPECT_EQ(dense.arch.maxTileX, 65535);
     EXPECT_EQ(dense.arch.maxTileY, 65535);
+
+    // 40000 x 40000 tiles fit the count but not the machine: 1.6e9 cells.
+    if (std::ifstream("/proc/sys/vm/overcommit_memory").get() == '1') {
+        GTEST_SKIP() << "memory is overcommitted without limit here: a matrix too large is not refused";
+    }
+    test_arch huge{{"P", {{0, 0, 1, 1, 40000, 1}}}, {"Q", {{0, 1, 1, 1, 1, 39999}}}};
+    EXPECT_EQ(thrown_int([&] { build(huge.arch, {false, false, false}); }), -1);
+    EXPECT_EQ(huge.arch.plmtMatrix, nullptr);
+    EXPECT_EQ(huge.arch.maxTileX, 39999);
 }
 
 } // namespace
