@@ -103,7 +103,7 @@ void cut_session::index(std::int32_t slot)
 {
     const cut_box& b = pieces_[static_cast<std::size_t>(slot)].box;
     // Only a piece that some point can reach is worth indexing.
-    if (b.empty() || !overlaps(b, reach_))
+    if (b.empty() || reach_.empty() || !overlaps(b, reach_))
         return;
     const std::int64_t cx0 = floor_div(std::max(b.x0, reach_.x0), cell_), cx1 = floor_div(std::min(b.x1, reach_.x1), cell_);
     const std::int64_t cy0 = floor_div(std::max(b.y0, reach_.y0), cell_), cy1 = floor_div(std::min(b.y1, reach_.y1), cell_);

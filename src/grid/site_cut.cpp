@@ -68,9 +68,38 @@ struct source_walk {
         x_last = std::min(a.xStart + std::int64_t{a.xStep} * (std::int64_t{a.xCount} - 1), int32_max);
         y_last = std::min(a.yStart + std::int64_t{a.yStep} * (std::int64_t{a.yCount} - 1), int32_max);
     }
+    bool empty() const { return x_last < x0 || y_last < y0; }
     std::int64_t columns() const { return x_last < x0 ? 0 : (x_last - x0) / x_inc + 1; }
     std::int64_t rows() const { return y_last < y0 ? 0 : (y_last - y0) / y_inc + 1; }
+
+    // The same walk without the points outside `box`: cutting them changes nothing.
+    source_walk within(const cut_box& box) const
+    {
+        source_walk w = *this;
+        if (box.x0 > w.x0)
+            w.x0 += (box.x0 - w.x0 + w.x_inc - 1) / w.x_inc * w.x_inc;
+        if (box.y0 > w.y0)
+            w.y0 += (box.y0 - w.y0 + w.y_inc - 1) / w.y_inc * w.y_inc;
+        w.x_last = std::min(w.x_last, box.x1);
+        w.y_last = std::min(w.y_last, box.y1);
+        return w;
+    }
 };
+
+// The box around every array of the list that a cut can reach.
+cut_box reach_of(const std::vector<siteLoc>& list)
+{
+    cut_box reach{0, 0, -1, -1};
+    for (const siteLoc& a : list) {
+        const cut_box b = box_of(a);
+        if (b.empty())
+            continue;
+        reach = reach.empty() ? b
+                              : cut_box{std::min(reach.x0, b.x0), std::min(reach.y0, b.y0), std::max(reach.x1, b.x1),
+                                        std::max(reach.y1, b.y1)};
+    }
+    return reach;
+}
 
 } // namespace
 } // namespace vorkel::detail
@@ -80,30 +109,36 @@ void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
     using namespace vorkel::detail;
     if (target->locs.empty())
         return;
-    // First the reach of the walk and its number of points, which size the
-    // session's index; the target list then changes only at the end, all at once.
+    // Any point visited makes the first cut, which writes the steps in use
+    // back into the target's arrays; only points inside the target's reach can
+    // cut anything. Their box and number size the session's index, and the
+    // target list changes only at the end, all at once.
+    const cut_box target_reach = reach_of(target->locs);
+    bool visits = false;
     cut_box reach{0, 0, -1, -1};
     std::int64_t points = 0;
     for (const siteLoc& a : source->locs) {
-        const source_walk w(a);
-        if (w.columns() == 0 || w.rows() == 0)
+        const source_walk whole(a);
+        visits = visits || !whole.empty();
+        const source_walk w = whole.within(target_reach);
+        if (w.empty())
             continue;
         const std::int64_t x_end = w.x0 + (w.columns() - 1) * w.x_inc;
         const std::int64_t y_end = w.y0 + (w.rows() - 1) * w.y_inc;
-        reach = points == 0 ? cut_box{w.x0, w.y0, x_end, y_end}
-                            : cut_box{std::min(reach.x0, w.x0), std::min(reach.y0, w.y0), std::max(reach.x1, x_end),
-                                      std::max(reach.y1, y_end)};
+        reach = reach.empty() ? cut_box{w.x0, w.y0, x_end, y_end}
+                              : cut_box{std::min(reach.x0, w.x0), std::min(reach.y0, w.y0), std::max(reach.x1, x_end),
+                                        std::max(reach.y1, y_end)};
         // Only a size hint: saturate rather than overflow.
         constexpr double most = 4.0e18;
         const double here = std::min(most, static_cast<double>(w.columns()) * static_cast<double>(w.rows()));
         points = static_cast<std::int64_t>(std::min(most, static_cast<double>(points) + here));
     }
-    if (points == 0)
+    if (!visits)
         return;
 
     cut_session session(target->locs, *this, reach, points);
     for (const siteLoc& a : source->locs) {
-        const source_walk w(a);
+        const source_walk w = source_walk(a).within(target_reach);
         for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
             for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
                 session.cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));

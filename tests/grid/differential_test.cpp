@@ -14,12 +14,14 @@
 #include "arch_fixture.h"
 #include "memory_probe.h"
 #include "reference.h"
+#include "twin.h"
 
 namespace vorkel::test {
 namespace {
 
 using reference::ref_arch;
 using reference::refuse;
+using reference::twin;
 
 const char* const pool[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "Q", "globalIO"};
 
@@ -88,71 +90,13 @@ outcome run(F&& f)
     return outcome::none;
 }
 
-// The library's object and the reference, side by side over equal site lists.
-struct pair_of_archs {
-    explicit pair_of_archs(const std::vector<reference::ref_site>& sites)
-    {
-        ref.sites = sites;
-        for (const auto& s : sites)
-            lib.add(s.name, s.locs);
-    }
-    test_arch lib;
-    ref_arch ref;
-};
-
-// Everything observable, compared; answers a description of the first difference.
-std::string difference(pair_of_archs& p)
-{
-    VorkelPl_arch& a = p.lib.arch;
-    const ref_arch& r = p.ref;
-    std::ostringstream d;
-    for (std::size_t i = 0; i < r.sites.size(); ++i)
-        if (p.lib[i].locs != r.sites[i].locs)
-            d << "list of site " << i << " (" << r.sites[i].name << ") differs; ";
-    const std::int32_t lib_bounds[] = {a.minX, a.minY, a.maxX, a.maxY, a.maxTileX, a.maxTileY, a.gridAux1, a.gridAux2, a.maxCoreTileY, a.maxMemoryDmuxTileY};
-    const std::int32_t ref_bounds[] = {r.minX, r.minY, r.maxX, r.maxY, r.maxTileX, r.maxTileY, r.gridAux1, r.gridAux2, r.maxCoreTileY, r.maxMemoryDmuxTileY};
-    for (int i = 0; i < 10; ++i)
-        if (lib_bounds[i] != ref_bounds[i])
-            d << "bound/maximum #" << i << ": " << lib_bounds[i] << " vs " << ref_bounds[i] << "; ";
-    if ((a.xToTileX != nullptr) != r.has_x_table || (a.yToTileY != nullptr) != r.has_y_table ||
-        (a.plmtMatrix != nullptr) != r.has_matrix)
-        d << "tables held differ; ";
-    else if (r.has_y_table) {
-        if (x_table(a) != r.xt)
-            d << "x table differs; ";
-        if (y_table(a) != r.yt)
-            d << "y table differs; ";
-    }
-    if (a.plmtMatrix != nullptr && r.has_matrix) {
-        const std::vector<plmtCell> lc = cells(a);
-        if (lc.size() != r.matrix.size())
-            d << "matrix size differs; ";
-        else
-            for (std::size_t i = 0; i < lc.size(); ++i) {
-                const int lib_site = lc[i].siteType == nullptr ? -1 : [&] {
-                    for (std::size_t s = 0; s < a.sites.size(); ++s)
-                        if (a.sites[s] == lc[i].siteType)
-                            return static_cast<int>(s);
-                    return -2;
-                }();
-                if (lc[i].locX != r.matrix[i].locX || lc[i].locY != r.matrix[i].locY ||
-                    lc[i].placement != r.matrix[i].placement || lib_site != r.matrix[i].site) {
-                    d << "cell " << i << " differs; ";
-                    break;
-                }
-            }
-    }
-    return d.str();
-}
-
-
 TEST(Differential, LibraryMatchesTheLiteralReference)
 {
     const bool can_refuse = binding_reaches_manager();
     constexpr std::uint32_t cases = 3000;
     for (std::uint32_t key = 1; key <= cases; ++key) {
         generator g(key);
-        pair_of_archs p(g.sites());
+        twin p(g.sites());
         std::ostringstream done;
         const int steps = g.pick(3, 10);
         for (int step = 0; step < steps; ++step) {
@@ -171,10 +115,10 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                         // refuse one of the last three: x table, y table, matrix.
                         long needed = 0;
                         for (;; ++needed) {
-                            pair_of_archs scratch(p.ref.sites);
+                            twin scratch(p.ref.sites);
                             fail_after limit(needed);
                             stdout_capture quiet;
-                            const outcome o = run([&] { scratch.lib.arch.expandSiteLocs(band, keep, merge); });
+                            const outcome o = run([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
                             if (o != outcome::minus_one && o != outcome::bad_alloc)
                                 break;
                         }
@@ -188,7 +132,7 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                          << (grant >= 0 ? std::to_string(static_cast<int>(refused)) : "") << "); ";
                     {
                         fail_after limit(grant);
-                        lib_result = run([&] { p.lib.arch.expandSiteLocs(band, keep, merge); });
+                        lib_result = run([&] { p.lib.expandSiteLocs(band, keep, merge); });
                     }
                     ref_result = run([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
                 } else if (what < 55 && !p.ref.sites.empty()) {
@@ -203,14 +147,14 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                         y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
                     }
                     done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
-                    lib_result = run([&] { p.lib.arch.removeSite(p.lib[s].locs, x, y); });
+                    lib_result = run([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
                     ref_result = run([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
                 } else if (what < 65) {
                     const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
                     done << "removeOverlapFromIOSites(" << io << "); ";
                     bool lib_said = false, ref_said = false;
                     lib_result = run([&] {
-                        lib_said = p.lib.arch.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib[static_cast<std::size_t>(io)]);
+                        lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
                     });
                     ref_result = run([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
                     EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
@@ -218,20 +162,20 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                     done << "lookups; ";
                     for (int n = 0; n < 8; ++n) {
                         const coord_t c{g.pick(-2, 60), g.pick(-2, 130)};
-                        const coord_t lib_tile = p.lib.arch.getXY2TileXY(c);
+                        const coord_t lib_tile = p.lib.getXY2TileXY(c);
                         EXPECT_EQ(lib_tile, p.ref.lookup(c)) << "case " << key << " at " << c << ": " << done.str();
-                        EXPECT_EQ(p.lib.arch.getY2TileY(c.y), p.ref.row_of(c.y)) << "case " << key << ": " << done.str();
+                        EXPECT_EQ(p.lib.getY2TileY(c.y), p.ref.row_of(c.y)) << "case " << key << ": " << done.str();
                     }
                 } else if (what < 93) {
                     done << "placements, clrPlmtMatrix; ";
-                    const std::vector<plmtCell> all = cells(p.lib.arch);
+                    const std::vector<plmtCell> all = cells(p.lib);
                     for (std::size_t i = 0; i < all.size() && p.ref.has_matrix; ++i)
-                        p.lib.arch.plmtMatrix[i].placement = p.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
-                    p.lib.arch.clrPlmtMatrix();
+                        p.lib.plmtMatrix[i].placement = p.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
+                    p.lib.clrPlmtMatrix();
                     p.ref.clear_placements();
                 } else {
                     done << "contractSiteLocs; ";
-                    p.lib.arch.contractSiteLocs();
+                    p.lib.contractSiteLocs();
                     p.ref.contract();
                 }
                 lib_text = out.text();

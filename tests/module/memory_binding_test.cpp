@@ -25,7 +25,9 @@ TEST(MemoryManager, KeepsItsThreePromises)
     Shw32Release(b);
     Shw32Release(nullptr);
     EXPECT_EQ(Shw32LiveBlocks(), baseline);
-    EXPECT_EQ(Shw32Allocate(SIZE_MAX), nullptr);
+    // More than any address space holds (and no negative-looking size, which memcheck flags).
+    constexpr std::size_t impossible = sizeof(void*) == 8 ? SIZE_MAX / 2 : SIZE_MAX;
+    EXPECT_EQ(Shw32Allocate(impossible), nullptr);
     EXPECT_EQ(Shw32LiveBlocks(), baseline);
 }
 
