@@ -61,7 +61,9 @@ std::string kind_of(const json& v)
 {
     if (v.is_number_float())
         return "the number " + v.dump();
-    return std::string(v.is_array() ? "an " : "a ") + v.type_name();
+    if (v.is_null())
+        return "null";
+    return std::string(v.is_array() || v.is_object() ? "an " : "a ") + v.type_name();
 }
 
 void require_keys(const std::string& path, const std::string& where, const json& object,

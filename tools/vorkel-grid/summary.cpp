@@ -27,18 +27,33 @@ std::string held(const plmtCell* c)
     return std::string(c->siteType->name) + " " + text({c->locX, c->locY});
 }
 
+// A site type's name for the table: padded by characters, not bytes, and
+// visible when empty.
+std::size_t characters(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+std::string shown(const std::string& name, std::size_t width)
+{
+    const std::string t = name.empty() ? "\"\"" : name;
+    return t + std::string(width > characters(t) ? width - characters(t) : 0, ' ');
+}
+
 void write_sites(std::ostream& out, const grid_run& run)
 {
     std::size_t width = 9;
-    for (std::size_t i = 0; i < run.site_count(); ++i)
-        width = std::max(width, run.description().sites[i].name.size());
+    for (const site_description& s : run.description().sites)
+        width = std::max(width, characters(shown(s.name, 0)));
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
-    out << std::left << std::setw(static_cast<int>(width)) << "site type" << std::right << "  locations  after cut"
-        << "      tiles\n";
+    out << shown("site type", width) << "  locations  after cut      tiles\n";
     for (std::size_t i = 0; i < run.site_count(); ++i)
-        out << std::left << std::setw(static_cast<int>(width)) << run.description().sites[i].name << std::right
-            << std::setw(11) << location_count(run.description().sites[i].locs) << std::setw(11)
-            << location_count(run.site_at(i).locs) << std::setw(11) << tiles[i] << "\n";
+        out << shown(run.description().sites[i].name, width) << std::setw(11)
+            << location_count(run.description().sites[i].locs) << std::setw(11) << location_count(run.site_at(i).locs)
+            << std::setw(11) << tiles[i] << "\n";
 }
 
 } // namespace

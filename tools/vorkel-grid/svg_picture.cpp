@@ -151,7 +151,7 @@ texts gather(const grid_run& run, const colouring& c, int block)
 
     for (std::size_t k = 0; k < c.names.size(); ++k)
         t.legend.push_back({swatch::colour, c.colours[k],
-                            c.names[k] + ": " + std::to_string(c.tiles[k]) + (c.tiles[k] == 1 ? " tile" : " tiles")});
+                            (c.names[k].empty() ? "\"\"" : c.names[k]) + ": " + std::to_string(c.tiles[k]) + (c.tiles[k] == 1 ? " tile" : " tiles")});
     t.legend.push_back({swatch::empty, empty_fill, "empty tile"});
     if (block > 1) {
         t.legend.push_back({swatch::none, "", "a block takes the colour of its most frequent site type"});
