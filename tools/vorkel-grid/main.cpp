@@ -82,10 +82,7 @@ int run(const options& opt)
         if (picture)
             std::cout << "\npicture: " << opt.svg_path << " (" << picture->width << " x " << picture->height
                       << " px, "
-                      << (picture->block == 1 ? std::string("one square per tile")
-                                              : "blocks of " + std::to_string(picture->block) + " x " +
-                                                    std::to_string(picture->block) + " tiles")
-                      << ")\n";
+                      << squares(*picture) << ")\n";
     }
     std::cout.flush();
     const bool fault = grid.overlap_found() || (checked && checked->mismatches > 0);

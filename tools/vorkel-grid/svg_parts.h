@@ -25,15 +25,18 @@ struct colouring {
 
 colouring colour_sites(const grid_run& run);
 
+// The page: `bcols` x `brows` squares of `sx` x `sy` pixels, each standing
+// for `block_x` x `block_y` tiles.
 struct layout {
-    int block = 1, columns = 0, rows = 0, bcols = 0, brows = 0, s = 0;
+    int block_x = 1, block_y = 1, columns = 0, rows = 0, bcols = 0, brows = 0, sx = 0, sy = 0;
     int left = 0, top = 0, width = 0, height = 0, legend_x = 0;
     int col_step = 1, row_step = 1;
     bool col_upright = false; // column labels turned to read upwards
-    int grid_w() const { return bcols * s; }
-    int grid_h() const { return brows * s; }
-    int x(int bx) const { return left + bx * s; }
-    int y(int by) const { return top + (brows - 1 - by) * s; } // the top edge of block row by
+    bool folded() const { return block_x > 1 || block_y > 1; }
+    int grid_w() const { return bcols * sx; }
+    int grid_h() const { return brows * sy; }
+    int x(int bx) const { return left + bx * sx; }
+    int y(int by) const { return top + (brows - 1 - by) * sy; } // the top edge of block row by
 };
 
 // XML text; bytes that do not form UTF-8 (a path may hold any) become '?'.
@@ -42,7 +45,7 @@ std::string pos(coord_t c);
 
 // One square per tile, with a tooltip naming what the tile holds.
 void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L);
-// Blocks of L.block x L.block tiles; needs the pattern "mixed" defined.
+// Blocks of L.block_x x L.block_y tiles; needs the pattern "mixed" defined.
 void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L);
 
 } // namespace vorkel::inspector::svg

@@ -109,6 +109,7 @@ struct legend_entry {
 
 struct texts {
     std::vector<std::string> header, message, col_labels, row_labels, col_index, row_index;
+    std::string x_title, y_title, column_title, row_title;
     std::vector<legend_entry> legend;
 };
 
@@ -132,28 +133,32 @@ std::vector<std::string> overlap_message(const grid_run& run)
     return lines;
 }
 
-texts gather(const grid_run& run, const colouring& c, int block)
+texts gather(const grid_run& run, const colouring& c, const picture_note& blocks)
 {
+    const int bx = blocks.block_x, by = blocks.block_y;
     const VorkelPl_arch& a = run.arch();
     texts t;
     t.header.push_back(run.description().path + ": " + std::to_string(a.maxTileX + 1) + " x " +
                        std::to_string(a.maxTileY + 1) + " tiles, flags: " + flag_text(run.flags()));
-    t.header.push_back(block == 1 ? "one square per tile, tile row 0 at the bottom"
-                                  : "one square per block of " + std::to_string(block) + " x " +
-                                        std::to_string(block) + " tiles, tile row 0 at the bottom");
+    t.header.push_back(squares(blocks) + ", tile row 0 at the bottom");
     t.message = overlap_message(run);
-    t.col_labels = line_labels(a.xToTileX, a.maxX, a.maxTileX + 1, block);
-    t.row_labels = line_labels(a.yToTileY, a.maxY, a.maxTileY + 1, block);
-    for (std::int32_t l = 0; l <= a.maxTileX; l += block)
+    t.col_labels = line_labels(a.xToTileX, a.maxX, a.maxTileX + 1, bx);
+    t.row_labels = line_labels(a.yToTileY, a.maxY, a.maxTileY + 1, by);
+    for (std::int32_t l = 0; l <= a.maxTileX; l += bx)
         t.col_index.push_back(std::to_string(l));
-    for (std::int32_t l = 0; l <= a.maxTileY; l += block)
+    for (std::int32_t l = 0; l <= a.maxTileY; l += by)
         t.row_index.push_back(std::to_string(l));
+    const std::string x_each = bx > 1 ? " (first of each block)" : "", y_each = by > 1 ? " (first of each block)" : "";
+    t.x_title = "architecture x" + x_each;
+    t.y_title = "architecture y" + y_each;
+    t.column_title = "tile column" + x_each;
+    t.row_title = "tile row" + y_each;
 
     for (std::size_t k = 0; k < c.names.size(); ++k)
         t.legend.push_back({swatch::colour, c.colours[k],
                             (c.names[k].empty() ? "\"\"" : c.names[k]) + ": " + std::to_string(c.tiles[k]) + (c.tiles[k] == 1 ? " tile" : " tiles")});
     t.legend.push_back({swatch::empty, empty_fill, "empty tile"});
-    if (block > 1) {
+    if (bx > 1 || by > 1) {
         t.legend.push_back({swatch::none, "", "a block takes the colour of its most frequent site type"});
         t.legend.push_back({swatch::hatched, "#9a9a9a", "hatched: no site type holds 3/4 of the block"});
         t.legend.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
@@ -166,20 +171,25 @@ texts gather(const grid_run& run, const colouring& c, int block)
     return t;
 }
 
-layout plan(const grid_run& run, const texts& t, int block)
+layout plan(const grid_run& run, const texts& t, const picture_note& blocks)
 {
     layout L;
-    L.block = block;
+    L.block_x = blocks.block_x;
+    L.block_y = blocks.block_y;
     L.columns = run.arch().maxTileX + 1;
     L.rows = run.arch().maxTileY + 1;
-    L.bcols = ceil_div(L.columns, block);
-    L.brows = ceil_div(L.rows, block);
-    L.s = std::clamp(720 / std::max({L.bcols, L.brows, 1}), 6, 32);
+    L.bcols = ceil_div(L.columns, L.block_x);
+    L.brows = ceil_div(L.rows, L.block_y);
+    // The longer side fits about 720 pixels; the shorter one may widen its
+    // squares up to four times, so a narrow grid does not become a thin strip.
+    const int s = std::clamp(720 / std::max({L.bcols, L.brows, 1}), 6, 32);
+    L.sx = std::clamp(720 / std::max(L.bcols, 1), s, std::min(32, 4 * s));
+    L.sy = std::clamp(720 / std::max(L.brows, 1), s, std::min(32, 4 * s));
 
     const int label_w = std::max(widest(t.col_labels, label_font), widest(t.col_index, index_font));
-    L.col_upright = label_w > L.s - 2;
-    L.col_step = L.col_upright ? ceil_div(label_font + 2, L.s) : 1;
-    L.row_step = ceil_div(label_font + 2, L.s);
+    L.col_upright = label_w > L.sx - 2;
+    L.col_step = L.col_upright ? ceil_div(label_font + 2, L.sx) : 1;
+    L.row_step = ceil_div(label_font + 2, L.sy);
 
     const int header_h = 10 + 20 * static_cast<int>(t.header.size()) +
                          (t.message.empty() ? 0 : 16 * static_cast<int>(t.message.size()) + 24);
@@ -193,7 +203,10 @@ layout plan(const grid_run& run, const texts& t, int block)
         legend_texts.push_back(e.text);
     L.width = std::max(L.legend_x + widest(legend_texts, label_font) + 30,
                        20 + std::max(widest(t.header, title_font), widest(t.message, message_font) + 20));
-    L.height = std::max(L.top + L.grid_h() + bottom, L.top + 20 * static_cast<int>(t.legend.size()) + 10);
+    // Titles along a short side run past it; the page makes room for them.
+    const int side_title = std::max(text_width(t.y_title, label_font), text_width(t.row_title, label_font));
+    L.height = std::max({L.top + L.grid_h() + bottom, L.top + 20 * static_cast<int>(t.legend.size()) + 10,
+                         L.top + side_title + 10});
     return L;
 }
 
@@ -224,7 +237,7 @@ void draw_labels(std::ostream& out, const texts& t, const layout& L)
     const int bottom = L.top + L.grid_h();
     const int right = L.left + L.grid_w();
     auto column_text = [&](int b, int y, int size, bool below, const std::string& text) {
-        const int cx = L.x(b) + L.s / 2;
+        const int cx = L.x(b) + L.sx / 2;
         if (!L.col_upright)
             out << "<text x=\"" << cx << "\" y=\"" << (below ? y + size : y) << "\" font-size=\"" << size
                 << "\" text-anchor=\"middle\">" << xml(text) << "</text>\n";
@@ -238,23 +251,30 @@ void draw_labels(std::ostream& out, const texts& t, const layout& L)
         column_text(b, L.top - 4, index_font, false, t.col_index[static_cast<std::size_t>(b)]);
     }
     for (int b = 0; b < L.brows; b += L.row_step) {
-        const int cy = L.y(b) + L.s / 2;
+        const int cy = L.y(b) + L.sy / 2;
         out << "<text x=\"" << L.left - 6 << "\" y=\"" << cy + label_font * 35 / 100 << "\" font-size=\"" << label_font
             << "\" text-anchor=\"end\">" << xml(t.row_labels[static_cast<std::size_t>(b)]) << "</text>\n";
         out << "<text x=\"" << right + 4 << "\" y=\"" << cy + index_font * 35 / 100 << "\" font-size=\"" << index_font
             << "\">" << xml(t.row_index[static_cast<std::size_t>(b)]) << "</text>\n";
     }
-    const std::string each = L.block > 1 ? " (first of each block)" : "";
-    const int x_title = bottom + 6 + (L.col_upright ? widest(t.col_labels, label_font) : label_font) + 14;
+    // Titles centred on their side, or, along a side shorter than they are,
+    // starting at its beginning.
     const int index_h = L.col_upright ? widest(t.col_index, index_font) : index_font;
-    out << "<text x=\"" << L.left + L.grid_w() / 2 << "\" y=\"" << x_title << "\" font-size=\"" << label_font
-        << "\" text-anchor=\"middle\">architecture x" << each << "</text>\n";
-    out << "<text x=\"" << L.left + L.grid_w() / 2 << "\" y=\"" << L.top - 10 - index_h << "\" font-size=\""
-        << label_font << "\" text-anchor=\"middle\">tile column" << each << "</text>\n";
-    out << "<text transform=\"translate(14," << L.top + L.grid_h() / 2 << ") rotate(-90)\" font-size=\"" << label_font
-        << "\" text-anchor=\"middle\">architecture y" << each << "</text>\n";
-    out << "<text transform=\"translate(" << L.legend_x - 22 << "," << L.top + L.grid_h() / 2
-        << ") rotate(-90)\" font-size=\"" << label_font << "\" text-anchor=\"middle\">tile row" << each << "</text>\n";
+    const int x_title_y = bottom + 6 + (L.col_upright ? widest(t.col_labels, label_font) : label_font) + 14;
+    auto across = [&](const std::string& title, int y) {
+        const int cx = std::max(L.left + L.grid_w() / 2, text_width(title, label_font) / 2 + 4);
+        out << "<text x=\"" << cx << "\" y=\"" << y << "\" font-size=\"" << label_font
+            << "\" text-anchor=\"middle\">" << xml(title) << "</text>\n";
+    };
+    auto upwards = [&](const std::string& title, int x) {
+        const int cy = L.top + std::max(L.grid_h(), text_width(title, label_font)) / 2;
+        out << "<text transform=\"translate(" << x << "," << cy << ") rotate(-90)\" font-size=\"" << label_font
+            << "\" text-anchor=\"middle\">" << xml(title) << "</text>\n";
+    };
+    across(t.x_title, x_title_y);
+    across(t.column_title, L.top - 10 - index_h);
+    upwards(t.y_title, 14);
+    upwards(t.row_title, L.legend_x - 22);
     out << "</g>\n";
 }
 
@@ -266,25 +286,26 @@ void draw_overlap(std::ostream& out, const grid_run& run, const colouring& c, co
     const auto& o = run.overlap_found();
     if (!o)
         return;
-    const int x = L.x(o->tile.x / L.block), y = L.y(o->tile.y / L.block), s = L.s;
+    const int x = L.x(o->tile.x / L.block_x), y = L.y(o->tile.y / L.block_y), w = L.sx, h = L.sy;
+    const int cx = x + w / 2, cy = y + h / 2;
     out << "<g id=\"overlap\">\n";
-    out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << s << "\" height=\"" << s << "\" fill=\""
+    out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << w << "\" height=\"" << h << "\" fill=\""
         << c.colours[c.of_site[o->holder]] << "\"/>\n";
-    out << "<polygon points=\"" << x + s << "," << y << " " << x + s << "," << y + s << " " << x << "," << y + s
+    out << "<polygon points=\"" << x + w << "," << y << " " << x + w << "," << y + h << " " << x << "," << y + h
         << "\" fill=\"" << c.colours[c.of_site[o->incoming]] << "\"/>\n";
-    out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << s << "\" height=\"" << s
-        << "\" fill=\"none\" stroke=\"" << alarm << "\" stroke-width=\"" << std::max(2, s / 8) << "\"/>\n";
-    const int r = s * 7 / 10 + 10;
-    out << "<circle cx=\"" << x + s / 2 << "\" cy=\"" << y + s / 2 << "\" r=\"" << r << "\" fill=\"none\" stroke=\""
-        << alarm << "\" stroke-width=\"2\"/>\n";
+    out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << w << "\" height=\"" << h
+        << "\" fill=\"none\" stroke=\"" << alarm << "\" stroke-width=\"" << std::max(2, std::min(w, h) / 8) << "\"/>\n";
+    const int r = std::max(w, h) * 7 / 10 + 10;
+    out << "<circle cx=\"" << cx << "\" cy=\"" << cy << "\" r=\"" << r << "\" fill=\"none\" stroke=\"" << alarm
+        << "\" stroke-width=\"2\"/>\n";
     const std::string label = "tile " + pos(o->tile) + ": " + run.site_at(o->incoming).name + " " + pos(o->loc) +
                               " on " + run.site_at(o->holder).name + " " + pos(o->held_loc);
-    const int w = text_width(label, label_font, 0.53) + 8;
-    const bool on_right = x + s / 2 + r + w < L.legend_x - 30 || x + s / 2 - r - w < 0;
-    const int lx = on_right ? x + s / 2 + r + 2 : x + s / 2 - r - 2 - w;
-    const int ly = std::max(L.top, y + s / 2 - 9);
-    out << "<rect x=\"" << lx << "\" y=\"" << ly << "\" width=\"" << w << "\" height=\"18\" fill=\"#ffffff\" "
-        << "fill-opacity=\"0.9\" stroke=\"" << alarm << "\"/>\n";
+    const int label_w = text_width(label, label_font, 0.53) + 8;
+    const bool on_right = cx + r + label_w < L.legend_x - 30 || cx - r - label_w < 0;
+    const int lx = on_right ? cx + r + 2 : cx - r - 2 - label_w;
+    const int ly = std::max(L.top, cy - 9);
+    out << "<rect x=\"" << lx << "\" y=\"" << ly << "\" width=\"" << label_w
+        << "\" height=\"18\" fill=\"#ffffff\" fill-opacity=\"0.9\" stroke=\"" << alarm << "\"/>\n";
     out << "<text x=\"" << lx + 4 << "\" y=\"" << ly + 13 << "\" font-size=\"" << label_font << "\" fill=\"" << alarm
         << "\">" << xml(label) << "</text>\n";
     out << "</g>\n";
@@ -328,15 +349,25 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L)
 } // namespace
 } // namespace svg
 
+std::string squares(const picture_note& note)
+{
+    if (note.block_x == 1 && note.block_y == 1)
+        return "one square per tile";
+    return "one square per block of " + std::to_string(note.block_x) + " x " + std::to_string(note.block_y) + " tiles";
+}
+
 picture_note write_svg(std::ostream& out, const grid_run& run)
 {
     using namespace svg;
     const VorkelPl_arch& a = run.arch();
-    const int most = std::max({a.maxTileX + 1, a.maxTileY + 1, 1});
-    const int block = most <= detail_limit ? 1 : ceil_div(most, detail_limit);
+    // Each side is folded on its own: a grid of 27 columns by 345 rows keeps
+    // every column and draws blocks of three rows.
+    picture_note note;
+    note.block_x = ceil_div(std::max(a.maxTileX + 1, 1), detail_limit);
+    note.block_y = ceil_div(std::max(a.maxTileY + 1, 1), detail_limit);
     const colouring c = colour_sites(run);
-    const texts t = gather(run, c, block);
-    const layout L = plan(run, t, block);
+    const texts t = gather(run, c, note);
+    const layout L = plan(run, t, note);
 
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << L.width << "\" height=\"" << L.height
@@ -352,7 +383,7 @@ picture_note write_svg(std::ostream& out, const grid_run& run)
     } else {
         out << "<rect x=\"" << L.left << "\" y=\"" << L.top << "\" width=\"" << L.grid_w() << "\" height=\""
             << L.grid_h() << "\" fill=\"" << empty_fill << "\"/>\n";
-        if (block == 1)
+        if (!L.folded())
             draw_tiles(out, run, c, L);
         else
             draw_blocks(out, run, c, L);
@@ -363,7 +394,9 @@ picture_note write_svg(std::ostream& out, const grid_run& run)
     }
     draw_legend(out, t, L);
     out << "</svg>\n";
-    return {block, L.width, L.height};
+    note.width = L.width;
+    note.height = L.height;
+    return note;
 }
 
 picture_note write_svg_file(const std::string& path, const grid_run& run)

@@ -1,8 +1,8 @@
 // The picture of a grid as SVG: one square per tile coloured by site type,
 // tile lines labelled with their architecture coordinates and their indices, a
 // legend, and on an overlap the clashing tile marked and the library's message.
-// Grids of more than `detail_limit` tiles on a side are drawn in blocks of
-// k x k tiles, so that the file stays small.
+// A grid of more than `detail_limit` tiles along a side is drawn in blocks of
+// several tiles along that side, so that the file stays small.
 #pragma once
 
 #include <ostream>
@@ -16,9 +16,12 @@ inline constexpr int detail_limit = 120;
 
 // What the picture shows, for the summary line.
 struct picture_note {
-    int block = 1;             // tiles per block side; 1 draws every tile
+    int block_x = 1, block_y = 1; // tile columns and rows per drawn square
     long long width = 0, height = 0;
 };
+
+// "one square per tile", or "blocks of 25 x 25 tiles".
+std::string squares(const picture_note& note);
 
 picture_note write_svg(std::ostream& out, const grid_run& run);
 

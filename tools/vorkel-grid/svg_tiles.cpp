@@ -62,8 +62,8 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
         for (std::int64_t e : groups[g]) {
             const plmtCell& cell = a.plmtMatrix[e];
             const coord_t tile{static_cast<std::int32_t>(e / L.rows), static_cast<std::int32_t>(e % L.rows)};
-            out << "<rect x=\"" << L.x(tile.x) << "\" y=\"" << L.y(tile.y) << "\" width=\"" << L.s << "\" height=\""
-                << L.s << "\"><title>tile " << pos(tile) << ": "
+            out << "<rect x=\"" << L.x(tile.x) << "\" y=\"" << L.y(tile.y) << "\" width=\"" << L.sx << "\" height=\""
+                << L.sy << "\"><title>tile " << pos(tile) << ": "
                 << (cell.siteType ? xml(cell.siteType->name) + " " + pos({cell.locX, cell.locY}) : "empty")
                 << "</title></rect>\n";
         }
@@ -79,8 +79,8 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
     std::vector<std::uint32_t> count(static_cast<std::size_t>(L.bcols) * static_cast<std::size_t>(L.brows) * kinds, 0);
     for (std::int64_t e = 0; e < run.cell_count(); ++e)
         if (const site* s = a.plmtMatrix[e].siteType) {
-            const auto bx = static_cast<std::size_t>(e / L.rows / L.block);
-            const auto by = static_cast<std::size_t>(e % L.rows / L.block);
+            const auto bx = static_cast<std::size_t>(e / L.rows / L.block_x);
+            const auto by = static_cast<std::size_t>(e % L.rows / L.block_y);
             ++count[(bx * static_cast<std::size_t>(L.brows) + by) * kinds + c.of_site[run.index_of(s)]];
         }
 
@@ -102,8 +102,8 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
             if (n[k] > 0 && (l.kind < 0 || n[k] > n[l.kind]))
                 l.kind = static_cast<int>(k);
         }
-        const std::int64_t tiles = std::int64_t{std::min(L.columns - bx * L.block, L.block)} *
-                                   std::min(L.rows - by * L.block, L.block);
+        const std::int64_t tiles = std::int64_t{std::min(L.columns - bx * L.block_x, L.block_x)} *
+                                   std::min(L.rows - by * L.block_y, L.block_y);
         l.mixed = l.kind >= 0 && 4 * std::int64_t{n[l.kind]} < 3 * occupied;
         l.fill = occupied == 0 ? 0 : static_cast<int>((4 * occupied + tiles - 1) / tiles);
         return l;
@@ -130,8 +130,8 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
     static const char* const opacity[] = {"0", "0.4", "0.6", "0.8", "1"};
     auto rects = [&](const std::vector<span>& spans) {
         for (const span& p : spans)
-            out << "<rect x=\"" << L.x(p.bx) << "\" y=\"" << L.y(p.by) << "\" width=\"" << p.len * L.s
-                << "\" height=\"" << L.s << "\"/>\n";
+            out << "<rect x=\"" << L.x(p.bx) << "\" y=\"" << L.y(p.by) << "\" width=\"" << p.len * L.sx
+                << "\" height=\"" << L.sy << "\"/>\n";
     };
     for (const auto& [key, spans] : by_look) {
         out << "<g fill=\"" << c.colours[static_cast<std::size_t>(key.first)] << "\" fill-opacity=\""

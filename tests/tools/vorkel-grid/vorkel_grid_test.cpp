@@ -344,7 +344,7 @@ TEST(VorkelGrid, ALargeGridGivesASmallPicture)
     const outcome r = grid({"large.json", "--svg", "large.svg"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("tiles: 3000 columns x 3000 rows = 9000000 matrix cells"), std::string::npos);
-    EXPECT_NE(r.out.find("blocks of 25 x 25 tiles"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
     const std::string picture = slurp(dir + "/large.svg");
     EXPECT_LT(picture.size(), 2u << 20) << "bytes";
     expect_good_svg(dir + "/large.svg");
