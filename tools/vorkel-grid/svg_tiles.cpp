@@ -3,6 +3,8 @@
 // frequent site type, hatched when it holds several and paler when it is
 // partly empty, with equal neighbours in a row merged into one rectangle.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -26,6 +28,23 @@ const char* known_colour(const std::string& name)
 constexpr const char* palette[] = {"#edc948", "#9c755f", "#bab0ac", "#ff9da7", "#8cd17d",
                                    "#86bcb6", "#d4a6c8", "#79706e", "#a0cbe8", "#ffbe7d"};
 
+// Past the palette, hues step by the golden angle so that no two site types
+// share a colour; the reds around hue 0 stay reserved for the overlap.
+std::string generated_colour(std::size_t n)
+{
+    double hue = std::fmod(static_cast<double>(n) * 137.508, 320.0) + 20.0;
+    const double s = 0.45, l = 0.55;
+    const double c = (1 - std::fabs(2 * l - 1)) * s;
+    const double x = c * (1 - std::fabs(std::fmod(hue / 60.0, 2.0) - 1));
+    const double rgb[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}};
+    const auto& p = rgb[static_cast<int>(hue / 60.0) % 6];
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>((p[0] + l - c / 2) * 255 + 0.5),
+                  static_cast<unsigned>((p[1] + l - c / 2) * 255 + 0.5),
+                  static_cast<unsigned>((p[2] + l - c / 2) * 255 + 0.5));
+    return text;
+}
+
 } // namespace
 
 colouring colour_sites(const grid_run& run)
@@ -39,7 +58,10 @@ colouring colour_sites(const grid_run& run)
         if (at == c.names.end()) {
             const char* known = known_colour(name);
             c.names.push_back(name);
-            c.colours.push_back(known ? known : palette[next++ % std::size(palette)]);
+            c.colours.push_back(known                          ? std::string(known)
+                                : next < std::size(palette) ? std::string(palette[next])
+                                                            : generated_colour(next));
+            next += known ? 0 : 1;
             c.tiles.push_back(0);
         }
         c.of_site.push_back(static_cast<std::size_t>(std::find(c.names.begin(), c.names.end(), name) - c.names.begin()));
