@@ -81,8 +81,7 @@ int run(const options& opt)
         write_summary(std::cout, in);
         if (picture)
             std::cout << "\npicture: " << opt.svg_path << " (" << picture->width << " x " << picture->height
-                      << " px, "
-                      << squares(*picture) << ")\n";
+                      << " px, " << squares(*picture) << ")\n";
     }
     std::cout.flush();
     const bool fault = grid.overlap_found() || (checked && checked->mismatches > 0);

@@ -96,7 +96,6 @@ int widest(const std::vector<std::string>& texts, int size)
     return w;
 }
 
-
 int ceil_div(int a, int b) { return (a + b - 1) / b; }
 
 enum class swatch { colour, empty, hatched, pale, overlap, none };
@@ -154,9 +153,11 @@ texts gather(const grid_run& run, const colouring& c, const picture_note& blocks
     t.column_title = "tile column" + x_each;
     t.row_title = "tile row" + y_each;
 
-    for (std::size_t k = 0; k < c.names.size(); ++k)
-        t.legend.push_back({swatch::colour, c.colours[k],
-                            (c.names[k].empty() ? "\"\"" : c.names[k]) + ": " + std::to_string(c.tiles[k]) + (c.tiles[k] == 1 ? " tile" : " tiles")});
+    for (std::size_t k = 0; k < c.names.size(); ++k) {
+        const std::string name = c.names[k].empty() ? "\"\"" : c.names[k];
+        const std::string tiles = std::to_string(c.tiles[k]) + (c.tiles[k] == 1 ? " tile" : " tiles");
+        t.legend.push_back({swatch::colour, c.colours[k], name + ": " + tiles});
+    }
     t.legend.push_back({swatch::empty, empty_fill, "empty tile"});
     if (bx > 1 || by > 1) {
         t.legend.push_back({swatch::none, "", "a block takes the colour of its most frequent site type"});
