@@ -1,0 +1,195 @@
+// Reading an architecture description: the file, the JSON syntax, then the
+// shape {"sites": [{"name": ..., "locs": [[6 integers], ...]}, ...]} with every
+// value checked, so that a mistake is reported with its place in the file.
+#include "arch_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <regex>
+#include <string>
+
+namespace vorkel::inspector {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "xCount", "yCount"};
+
+[[noreturn]] void fail(const std::string& path, const std::string& where, const std::string& what)
+{
+    throw input_error(path + ": " + where + ": " + what);
+}
+
+std::string read_text(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw input_error(path + ": cannot read: is a directory");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw input_error(path + ": cannot read: " + std::strerror(errno));
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw input_error(path + ": cannot read: " + std::strerror(errno));
+    return text;
+}
+
+// The parser's own message reads "[json.exception.parse_error.101] parse error
+// at line L, column C: what"; we keep L, C and what, in the usual
+// file:line:column form that editors jump to. A number beyond the range of a
+// double is reported without a place.
+[[noreturn]] void fail_syntax(const std::string& path, const json::exception& e)
+{
+    static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
+    static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
+    const std::string message = e.what();
+    std::smatch m;
+    if (std::regex_search(message, m, placed))
+        throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
+    throw input_error(path + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
+}
+
+std::string kind_of(const json& v)
+{
+    if (v.is_number_float())
+        return "the number " + v.dump();
+    if (v.is_null())
+        return "null";
+    return std::string(v.is_array() || v.is_object() ? "an " : "a ") + v.type_name();
+}
+
+void require_keys(const std::string& path, const std::string& where, const json& object,
+                  std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (!object.contains(key))
+            fail(path, where, std::string("missing \"") + key + "\"");
+    for (const auto& item : object.items()) {
+        bool known = false;
+        for (const char* key : keys)
+            known = known || item.key() == key;
+        if (!known)
+            fail(path, where, "unknown key \"" + item.key() + "\" (expected only " +
+                                  (keys.size() == 1 ? "\"sites\"" : "\"name\" and \"locs\"") + ")");
+    }
+}
+
+// Site-type names reach the library as C texts and the picture as XML text:
+// a NUL would cut the name short, other control characters cannot stand in XML.
+std::string read_name(const std::string& path, const std::string& where, const json& v)
+{
+    if (!v.is_string())
+        fail(path, where, "expected a string, found " + kind_of(v));
+    const std::string& name = v.get_ref<const std::string&>();
+    for (unsigned char c : name) {
+        if (c == 0)
+            fail(path, where, "the name contains a NUL character (\\u0000)");
+        if (c < 0x20 || c == 0x7f) {
+            char code[16];
+            std::snprintf(code, sizeof code, "\\u%04x", c);
+            fail(path, where, std::string("the name contains the control character ") + code);
+        }
+    }
+    return name;
+}
+
+std::int32_t read_int32(const std::string& path, const std::string& where, const json& v)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(highest))
+            fail(path, where, v.dump() + " is outside the signed 32-bit range");
+        return static_cast<std::int32_t>(v.get<std::uint64_t>());
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n < lowest || n > highest)
+            fail(path, where, v.dump() + " is outside the signed 32-bit range");
+        return static_cast<std::int32_t>(n);
+    }
+    // Integers too long for 64 bits arrive as floating-point numbers.
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::trunc(d) == d && (d < static_cast<double>(lowest) || d > static_cast<double>(highest)))
+            fail(path, where, v.dump() + " is outside the signed 32-bit range");
+    }
+    fail(path, where, "expected an integer, found " + kind_of(v));
+}
+
+siteLoc read_array(const std::string& path, const std::string& where, const json& v)
+{
+    if (!v.is_array() || v.size() != 6)
+        fail(path, where,
+             "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found " +
+                 (v.is_array() ? "an array of " + std::to_string(v.size()) : kind_of(v)));
+    std::int32_t f[6];
+    for (std::size_t k = 0; k < 6; ++k)
+        f[k] = read_int32(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")", v[k]);
+    // The grid's tables are indexed by architecture coordinates themselves.
+    for (std::size_t k = 0; k < 2; ++k)
+        if (f[k] < 0)
+            fail(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")",
+                 std::to_string(f[k]) + " is negative; architecture coordinates start at 0");
+    return siteLoc{f[0], f[1], f[2], f[3], f[4], f[5]};
+}
+
+} // namespace
+
+arch_description read_arch_file(const std::string& path)
+{
+    const std::string text = read_text(path);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        fail_syntax(path, e);
+    }
+
+    if (!doc.is_object())
+        fail(path, "top level", "expected an object {\"sites\": [...]}, found " + kind_of(doc));
+    require_keys(path, "top level", doc, {"sites"});
+    const json& sites = doc["sites"];
+    if (!sites.is_array())
+        fail(path, "sites", "expected an array of site types, found " + kind_of(sites));
+
+    arch_description arch{path, {}};
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        const std::string where = "sites[" + std::to_string(i) + "]";
+        const json& s = sites[i];
+        if (!s.is_object())
+            fail(path, where, "expected an object {\"name\": ..., \"locs\": [...]}, found " + kind_of(s));
+        require_keys(path, where, s, {"name", "locs"});
+        site_description d{read_name(path, where + ".name", s["name"]), {}};
+        const std::string named = where + " (\"" + d.name + "\")";
+        const json& locs = s["locs"];
+        if (!locs.is_array())
+            fail(path, named + ".locs", "expected an array of location arrays, found " + kind_of(locs));
+        d.locs.reserve(locs.size());
+        for (std::size_t j = 0; j < locs.size(); ++j)
+            d.locs.push_back(read_array(path, named + ".locs[" + std::to_string(j) + "]", locs[j]));
+        arch.sites.push_back(std::move(d));
+    }
+    return arch;
+}
+
+std::string array_place(const arch_description& arch, std::size_t site, std::size_t array)
+{
+    return "sites[" + std::to_string(site) + "] (\"" + arch.sites[site].name + "\").locs[" + std::to_string(array) +
+           "]";
+}
+
+std::int64_t location_count(const siteLoc& a)
+{
+    return a.xCount < 1 || a.yCount < 1 ? 0 : std::int64_t{a.xCount} * a.yCount;
+}
+
+} // namespace vorkel::inspector

@@ -1,0 +1,239 @@
+// Building the grid through the library's public members, with standard
+// output teed so that its diagnostics both appear as written and are kept;
+// then locating an overlap, counting tiles, lookups and the round-trip check.
+#include "grid_run.h"
+
+#include <shw32.h>
+
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace vorkel::inspector {
+namespace {
+
+// Passes every character on to `target` and keeps a copy.
+class tee_buffer : public std::streambuf {
+public:
+    tee_buffer(std::streambuf* target, std::string& copy) : target_(target), copy_(copy) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        copy_.push_back(traits_type::to_char_type(c));
+        return target_->sputc(traits_type::to_char_type(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        copy_.append(s, static_cast<std::size_t>(n));
+        return target_->sputn(s, n);
+    }
+    int sync() override { return target_->pubsync(); }
+
+private:
+    std::streambuf* target_;
+    std::string& copy_;
+};
+
+// The library writes to std::cout; for as long as this lives, std::cout goes
+// through a tee.
+class diagnostics_capture {
+public:
+    diagnostics_capture(std::streambuf* target, std::string& copy)
+        : tee_(target, copy), old_(std::cout.rdbuf(&tee_))
+    {
+    }
+    ~diagnostics_capture()
+    {
+        std::cout.flush();
+        std::cout.rdbuf(old_);
+    }
+    diagnostics_capture(const diagnostics_capture&) = delete;
+    diagnostics_capture& operator=(const diagnostics_capture&) = delete;
+
+private:
+    tee_buffer tee_;
+    std::streambuf* old_;
+};
+
+// Makes the memory manager fail after `n` allocations while it lives.
+class allocation_limit {
+public:
+    explicit allocation_limit(std::optional<long> n) : active_(n.has_value())
+    {
+        if (active_)
+            Shw32FailAfter(*n);
+    }
+    ~allocation_limit()
+    {
+        if (active_)
+            Shw32FailAfter(-1);
+    }
+    allocation_limit(const allocation_limit&) = delete;
+    allocation_limit& operator=(const allocation_limit&) = delete;
+
+private:
+    bool active_;
+};
+
+std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
+
+} // namespace
+
+bool is_global_io(const site& s) { return std::strcmp(s.name, "GlobalIO") == 0; }
+
+std::string flag_text(const build_flags& flags)
+{
+    std::string t;
+    for (const auto& [on, name] : {std::pair{flags.band_rows, "--band-rows"},
+                                   std::pair{flags.keep_empty_lines, "--keep-empty-lines"},
+                                   std::pair{flags.merge_first_columns, "--merge-first-columns"}})
+        if (on)
+            t += (t.empty() ? "" : " ") + std::string(name);
+    return t.empty() ? "none" : t;
+}
+
+grid_run::grid_run(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
+                   std::optional<long> fail_after)
+    : description_(std::move(description)), flags_(flags)
+{
+    // The site list is complete before the library sees a pointer into it.
+    sites_.reserve(description_.sites.size());
+    for (const site_description& d : description_.sites)
+        sites_.push_back(site{d.name.c_str(), d.locs});
+    for (site& s : sites_)
+        arch_.sites.push_back(&s);
+
+    const std::string& path = description_.path;
+    try {
+        diagnostics_capture capture(diagnostics_to, diagnostics_);
+        const allocation_limit limit(fail_after);
+        arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
+    } catch (int code) {
+        if (code == -1)
+            throw input_error(path + ": memory for the grid tables or the placement matrix was not obtained");
+        // The library checks the arrays before it requests any table, and
+        // records locations only once the matrix is there: a 0 thrown without
+        // a matrix is its range check, with one it is an overlap.
+        if (code == 0 && arch_.plmtMatrix == nullptr)
+            throw input_error(path + ": the library cannot hold a location array of this architecture "
+                                     "(its message names the array)");
+        if (code != 0)
+            throw input_error(path + ": the library failed with code " + std::to_string(code));
+        overlap_ = locate_overlap();
+        if (!overlap_)
+            throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
+    } catch (const std::bad_alloc&) {
+        throw input_error(path + ": out of memory while the library cut the I/O locations");
+    }
+}
+
+// Replays the recording order through the library's own lookup: the first
+// location whose tile was already taken, unless both are "GlobalIO", is the one
+// the library stopped at. The matrix still holds everything recorded before it,
+// so the tile's cell names the holder.
+std::optional<overlap> grid_run::locate_overlap()
+{
+    std::vector<bool> taken(static_cast<std::size_t>(cell_count()), false);
+    std::optional<overlap> found;
+    std::int64_t walked = 0;
+    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
+        const coord_t tile = arch_.getXY2TileXY(loc);
+        const plmtCell* c = cell(tile);
+        if (c != nullptr) { // the library skips a location without a tile, and so do we
+            const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
+            if (taken[element] && c->siteType != nullptr &&
+                !(is_global_io(sites_[i]) && is_global_io(*c->siteType))) {
+                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked};
+                return false;
+            }
+            taken[element] = true;
+        }
+        ++walked;
+        return true;
+    });
+    return found;
+}
+
+std::int64_t grid_run::cell_count() const
+{
+    if (arch_.plmtMatrix == nullptr || arch_.maxTileX < 0 || arch_.maxTileY < 0)
+        return 0;
+    return (std::int64_t{arch_.maxTileX} + 1) * (std::int64_t{arch_.maxTileY} + 1);
+}
+
+const plmtCell* grid_run::cell(coord_t tile) const
+{
+    if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
+        return nullptr;
+    return &arch_.plmtMatrix[std::int64_t{tile.x} * (std::int64_t{arch_.maxTileY} + 1) + tile.y];
+}
+
+std::vector<std::int64_t> grid_run::tiles_per_site() const
+{
+    std::vector<std::int64_t> tiles(sites_.size(), 0);
+    const std::int64_t n = cell_count();
+    for (std::int64_t e = 0; e < n; ++e)
+        if (const site* s = arch_.plmtMatrix[e].siteType)
+            ++tiles[index_of(s)];
+    return tiles;
+}
+
+lookup_answer grid_run::lookup(coord_t loc)
+{
+    const coord_t tile = arch_.getXY2TileXY(loc);
+    return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
+}
+
+check_result grid_run::check()
+{
+    check_result r;
+    auto mismatch = [&r](std::string what) {
+        ++r.mismatches;
+        if (r.first.size() < 20)
+            r.first.push_back(std::move(what));
+    };
+
+    const std::int64_t stop = overlap_ ? overlap_->before : -1;
+    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
+        if (r.locations == stop)
+            return false;
+        ++r.locations;
+        const std::string who = std::string(sites_[i].name) + " " + text(loc);
+        const coord_t tile = arch_.getXY2TileXY(loc);
+        const plmtCell* c = cell(tile);
+        if (c == nullptr) {
+            mismatch(who + ": no tile, the lookup gives " + text(tile));
+            return true;
+        }
+        if (arch_.getY2TileY(loc.y) != tile.y)
+            mismatch(who + ": tile row " + std::to_string(tile.y) + ", but the row lookup gives " +
+                     std::to_string(arch_.getY2TileY(loc.y)));
+        const bool holds_it = c->siteType == &sites_[i] && c->locX == loc.x && c->locY == loc.y;
+        // A later "GlobalIO" location may have taken a "GlobalIO" tile over.
+        const bool taken_over = c->siteType != nullptr && is_global_io(sites_[i]) && is_global_io(*c->siteType);
+        if (!holds_it && !taken_over)
+            mismatch(who + ": its tile " + text(tile) + " holds " +
+                     (c->siteType ? std::string(c->siteType->name) + " " + text({c->locX, c->locY}) : "nothing"));
+        return true;
+    });
+
+    for (std::int32_t tx = 0; tx <= arch_.maxTileX; ++tx)
+        for (std::int32_t ty = 0; ty <= arch_.maxTileY; ++ty) {
+            const plmtCell* c = cell({tx, ty});
+            if (c == nullptr || c->siteType == nullptr)
+                continue;
+            ++r.tiles;
+            const coord_t back = arch_.getXY2TileXY({c->locX, c->locY});
+            if (back.x != tx || back.y != ty)
+                mismatch("tile " + text({tx, ty}) + " holds " + c->siteType->name + " " + text({c->locX, c->locY}) +
+                         ", which looks up to " + text(back));
+        }
+    return r;
+}
+
+} // namespace vorkel::inspector

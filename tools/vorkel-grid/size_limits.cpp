@@ -1,0 +1,130 @@
+// What the inspector is prepared to ask of the library and the memory manager.
+// The library requests whatever its tables and matrix need, and an
+// architecture that reaches far enough asks for gigabytes, or for a cut or a
+// walk that would not end in reasonable time; the tool refuses those up front,
+// naming the array responsible, rather than leaving it to the system's memory.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "grid_run.h"
+
+namespace vorkel::inspector {
+namespace {
+
+// 256 MiB per coordinate table.
+constexpr std::int64_t max_table_entries = std::int64_t{1} << 26;
+// 768 MiB of 24-byte cells: a little over 5000 x 5000 tiles.
+constexpr std::int64_t max_cells = std::int64_t{1} << 25;
+// Locations the build records and the tool walks again (overlap, check).
+constexpr std::int64_t max_locations = std::int64_t{1} << 28;
+// Array visits of the I/O cut: each "GlobalIO" location visits every array of
+// the "RegularIO" list, which grows by up to three pieces a cut.
+constexpr std::int64_t max_cut_visits = std::int64_t{1} << 32;
+// Rows within this distance of a band's first row share its tile row.
+constexpr std::int64_t band_reach = 42;
+
+constexpr std::int64_t saturated = std::numeric_limits<std::int64_t>::max() / 4;
+
+std::int64_t capped_sum(std::int64_t a, std::int64_t b) { return a > saturated - b ? saturated : a + b; }
+std::int64_t capped_product(std::int64_t a, std::int64_t b)
+{
+    return a != 0 && b > saturated / a ? saturated : a * b;
+}
+
+std::int64_t last_line(std::int32_t start, std::int32_t count, std::int64_t step)
+{
+    return start + (std::int64_t{count} - 1) * step;
+}
+
+// The coordinates the cut visits along one direction of a "GlobalIO" array:
+// raw steps for the extent, steps below 1 taken as 1 for the walk.
+std::int64_t cut_walk(std::int32_t start, std::int32_t step, std::int32_t count)
+{
+    const std::int64_t end = last_line(start, count, step);
+    return end < start ? 0 : (end - start) / (step < 1 ? 1 : step) + 1;
+}
+
+struct reach {
+    std::int64_t last = -1; // the highest last line of any array
+    std::size_t site = 0, array = 0;
+    std::int64_t lines = 0; // an upper bound of the marked lines
+};
+
+// One direction of one array. The build reads a step below 1 as 1; the cut
+// rewrites a zero step of a "RegularIO" array as `cut_step` when it visits any
+// location, so both readings are counted.
+void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, bool regular, std::int64_t cut_step,
+           std::size_t site, std::size_t array)
+{
+    std::int64_t last = last_line(start, count, step < 1 ? 1 : step);
+    std::int64_t lines = count > 0 ? count : 0;
+    if (regular && step == 0) {
+        last = std::max(last, last_line(start, count, cut_step));
+        lines *= 2;
+    }
+    if (last > r.last)
+        r = {last, site, array, r.lines};
+    r.lines = capped_sum(r.lines, lines);
+}
+
+} // namespace
+
+void check_size_limits(const arch_description& arch, const build_flags& flags)
+{
+    reach x, y;
+    std::int64_t locations = 0;
+    std::int64_t global_io_visits = 0;
+    std::int64_t regular_io_arrays = 0;
+    for (std::size_t i = 0; i < arch.sites.size(); ++i) {
+        const site_description& s = arch.sites[i];
+        const bool regular = s.name == "RegularIO";
+        for (std::size_t j = 0; j < s.locs.size(); ++j) {
+            const siteLoc& a = s.locs[j];
+            widen(x, a.xStart, a.xStep, a.xCount, regular, 5, i, j);
+            widen(y, a.yStart, a.yStep, a.yCount, regular, 32, i, j);
+            locations = capped_sum(locations, location_count(a));
+            if (s.name == "GlobalIO")
+                global_io_visits = capped_sum(global_io_visits, capped_product(cut_walk(a.xStart, a.xStep, a.xCount),
+                                                                               cut_walk(a.yStart, a.yStep, a.yCount)));
+        }
+        if (regular)
+            regular_io_arrays += static_cast<std::int64_t>(s.locs.size());
+    }
+
+    const std::string& path = arch.path;
+    const std::string limit_note = ", more than vorkel-grid requests (";
+    auto table_check = [&](const reach& r, const char* axis, const char* table) {
+        if (r.last + 1 > max_table_entries)
+            throw input_error(path + ": " + array_place(arch, r.site, r.array) + " reaches " + axis + " " +
+                              std::to_string(r.last) + ": the " + table + " table would need " +
+                              std::to_string(r.last + 1) + " entries" + limit_note +
+                              std::to_string(max_table_entries) + ")");
+    };
+    table_check(x, "x", "column");
+    table_check(y, "y", "row");
+
+    const std::int64_t x_entries = x.last + 1 > 0 ? x.last + 1 : 0;
+    const std::int64_t y_entries = y.last + 1 > 0 ? y.last + 1 : 0;
+    const std::int64_t columns =
+        flags.keep_empty_lines && !flags.merge_first_columns ? x_entries : std::min(x_entries, x.lines);
+    std::int64_t rows = flags.keep_empty_lines ? y_entries : std::min(y_entries, y.lines);
+    if (flags.band_rows)
+        rows = std::min({y_entries, y.lines, y_entries == 0 ? 0 : (y_entries - 1) / (band_reach + 1) + 1});
+    if (columns * rows > max_cells)
+        throw input_error(path + ": the placement matrix could need up to " + std::to_string(columns) + " x " +
+                          std::to_string(rows) + " = " + std::to_string(columns * rows) + " cells" + limit_note +
+                          std::to_string(max_cells) + ")");
+
+    if (locations > max_locations)
+        throw input_error(path + ": the site types hold " + std::to_string(locations) +
+                          " locations, more than vorkel-grid walks (" + std::to_string(max_locations) + ")");
+    if (regular_io_arrays > 0 &&
+        capped_product(global_io_visits, capped_sum(regular_io_arrays, capped_product(3, global_io_visits))) >
+            max_cut_visits)
+        throw input_error(path + ": cutting " + std::to_string(global_io_visits) +
+                          " \"GlobalIO\" locations out of the \"RegularIO\" arrays is more work than vorkel-grid takes on");
+}
+
+} // namespace vorkel::inspector
