@@ -2,10 +2,10 @@
 # including file sets VORKEL_MINGW_TRIPLET and VORKEL_WINE_ARCH first.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# Debian installs each compiler in two thread models; the win32 one needs no
-# libwinpthread-1.dll beside the programs. Either works.
-find_program(VORKEL_MINGW_CXX NAMES ${VORKEL_MINGW_TRIPLET}-g++-win32 ${VORKEL_MINGW_TRIPLET}-g++ REQUIRED)
-find_program(VORKEL_MINGW_CC NAMES ${VORKEL_MINGW_TRIPLET}-gcc-win32 ${VORKEL_MINGW_TRIPLET}-gcc)
+# Debian installs each compiler in two thread models. The posix one has
+# std::mutex, which GoogleTest needs; its programs need libwinpthread-1.dll.
+find_program(VORKEL_MINGW_CXX NAMES ${VORKEL_MINGW_TRIPLET}-g++-posix ${VORKEL_MINGW_TRIPLET}-g++ REQUIRED)
+find_program(VORKEL_MINGW_CC NAMES ${VORKEL_MINGW_TRIPLET}-gcc-posix ${VORKEL_MINGW_TRIPLET}-gcc)
 find_program(VORKEL_MINGW_RC NAMES ${VORKEL_MINGW_TRIPLET}-windres)
 set(CMAKE_CXX_COMPILER ${VORKEL_MINGW_CXX})
 if(VORKEL_MINGW_CC)

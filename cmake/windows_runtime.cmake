@@ -1,8 +1,8 @@
 # Windows builds: every program and DLL of the build goes to one bin folder,
 # and the compiler's runtime DLLs (libgcc and libstdc++, linked shared so that
 # a throw crosses module boundaries and all modules share one std::cout) are
-# copied there and installed beside the library (libwinpthread too, which the
-# posix thread model of the compiler needs).
+# copied there and installed beside the library, with libwinpthread, which
+# the posix thread model of the compiler needs.
 if(PROJECT_IS_TOP_LEVEL AND NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endif()
