@@ -7,8 +7,11 @@
 // time: the C++ runtime DLL obtains the storage of its strings from the C heap
 // itself, and a module's inline release of such a string still arrives here
 // through the module's bound delete. Such a block goes back to the C heap
-// without touching the count. The register itself lives on the C heap, so the
-// manager never calls into the operators that are bound to it.
+// without touching the count. The other way round, a block of the manager
+// that the runtime DLL frees itself (the deleting destructor of a string
+// stream runs there) stays counted until the C heap hands its address out
+// again. The register lives on the C heap, so the manager never calls into
+// the operators that are bound to it.
 #include <shw32.h>
 
 #include <atomic>

@@ -23,6 +23,13 @@ namespace {
 std::int32_t init_count = 0;
 HINSTANCE module_handle = nullptr;
 
+// The count has neither floor nor ceiling; past the ends of 32 bits it wraps
+// as two's complement rather than overflow.
+std::int32_t stepped(std::int32_t count, std::uint32_t step)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + step);
+}
+
 // The library depends on no library that needs initialising; the argument is
 // always 0 and the answer is the status, 0 for success.
 std::int32_t initDependentLibraries(std::int32_t /*flags*/) { return 0; }
@@ -57,7 +64,8 @@ std::int32_t VorkelInit(HINSTANCE instance)
 {
     using namespace vorkel::detail;
     module_handle = instance;
-    const std::int32_t previous = init_count++;
+    const std::int32_t previous = init_count;
+    init_count = stepped(init_count, 1u);
     if (previous != 0)
         return 0;
     if (initDependentLibraries(0) != 0)
@@ -66,7 +74,11 @@ std::int32_t VorkelInit(HINSTANCE instance)
     return 0;
 }
 
-void VorkelExit() { --vorkel::detail::init_count; }
+void VorkelExit()
+{
+    using namespace vorkel::detail;
+    init_count = stepped(init_count, ~0u);
+}
 
 std::int32_t VorkelInitLibraries() { return vorkel::detail::initDependentLibraries(0) != 0 ? 1 : 0; }
 
