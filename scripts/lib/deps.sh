@@ -12,7 +12,8 @@ _missing_packages() {
       missing+=("$p")
     fi
   done
-  printf '%s\n' "${missing[@]}"
+  # Nothing at all when nothing is missing: an empty line would read as one name.
+  [ "${#missing[@]}" -eq 0 ] || printf '%s\n' "${missing[@]}"
 }
 
 _install_packages() {

@@ -19,13 +19,15 @@ extern "C" {
 // A block of at least `bytes` bytes, aligned for any fundamental type; a valid,
 // distinct block for 0 bytes; null (never a throw) when no memory is obtained.
 SHW32_API void* Shw32Allocate(std::size_t bytes);
-// Releases a block from Shw32Allocate; null does nothing.
+// Releases a block from Shw32Allocate; null does nothing. A block that came
+// from the C heap by another road (the C++ runtime DLL's own string storage on
+// Windows) goes back to the C heap without counting as released.
 SHW32_API void Shw32Release(void* block);
 
 // Test control: with n >= 0 the next n allocations succeed and every later one
 // returns null; with n < 0 (the default) allocations never fail on purpose.
 SHW32_API void Shw32FailAfter(long n);
-// Blocks allocated and not yet released, process-wide.
+// Blocks handed out by Shw32Allocate and not yet released, process-wide.
 SHW32_API long Shw32LiveBlocks();
 
 }

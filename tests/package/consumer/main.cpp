@@ -1,4 +1,5 @@
-// Builds a two-tile grid and checks one lookup; exits 0 when all is well.
+// Builds a two-tile grid, checks one lookup and that the host's own new
+// reaches the shared memory manager; exits 0 when all is well.
 #include <vorkel/pl_arch.h>
 #include <shw32.h>
 
@@ -6,6 +7,15 @@
 
 int main()
 {
+    const long before = Shw32LiveBlocks();
+    int* volatile probe = new int(7);
+    const bool host_bound = Shw32LiveBlocks() == before + 1;
+    delete probe;
+    if (!host_bound) {
+        std::printf("the host's new does not reach the memory manager\n");
+        return 3;
+    }
+
     site core{"core", {{2, 1, 2, 3, 2, 1}}};
     long live = 0;
     {
