@@ -146,7 +146,11 @@ siteLoc read_array(const std::string& path, const std::string& where, const json
 
 arch_description read_arch_file(const std::string& path)
 {
-    const std::string text = read_text(path);
+    return read_arch_text(path, read_text(path));
+}
+
+arch_description read_arch_text(const std::string& path, const std::string& text)
+{
     json doc;
     try {
         doc = json::parse(text);

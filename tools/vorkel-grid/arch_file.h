@@ -35,6 +35,8 @@ struct arch_description {
 // column), a wrong shape or type, a number outside signed 32 bits, a name with
 // a NUL or another control character, or a negative xStart or yStart.
 arch_description read_arch_file(const std::string& path);
+// The same for a description already read; `path` names it in messages.
+arch_description read_arch_text(const std::string& path, const std::string& text);
 
 // Where a location array stands in the file, for messages:
 // sites[2] ("core").locs[0]

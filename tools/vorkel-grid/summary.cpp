@@ -32,8 +32,8 @@ std::string held(const plmtCell* c)
 std::size_t characters(const std::string& s)
 {
     std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xc0) != 0x80;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     return n;
 }
 

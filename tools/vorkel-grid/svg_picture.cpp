@@ -61,8 +61,8 @@ constexpr const char* mono = "DejaVu Sans Mono, monospace";
 int text_width(const std::string& s, int size, double em = 0.6)
 {
     std::size_t chars = 0;
-    for (unsigned char c : s)
-        chars += (c & 0xc0) != 0x80;
+    for (const char c : s)
+        chars += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     return static_cast<int>(static_cast<double>(chars) * size * em) + 1;
 }
 

@@ -1,16 +1,20 @@
-// The version line of vorkel-grid. This is the one place that reports the
-// library's version: until the module functions are available to the tool it
-// prints the project version the build was configured with.
+// The version line of vorkel-grid: the tool's own version and the library's
+// version record, as the library reports it.
 #include "version.h"
+
+#include <vorkel/module.h>
+
+#include <string>
 
 namespace vorkel::inspector {
 
 std::string version_text()
 {
-    // TODO(version record): once <vorkel/module.h> is available, print the
-    // library's own record here, from VorkelGetVersionInfo(): its module name,
-    // its two texts and its five words, after the tool's version.
-    return std::string("vorkel-grid ") + VORKEL_GRID_VERSION + " (vorkel " + VORKEL_GRID_VERSION + ")";
+    const VorkelVersionInfo v = VorkelGetVersionInfo();
+    return std::string("vorkel-grid ") + VORKEL_GRID_VERSION + " (library record: " + v.moduleName + ", \"" +
+           v.description + "\", \"" + v.revision + "\", " + std::to_string(v.reserved1) + " " +
+           std::to_string(v.reserved2) + " " + std::to_string(v.reserved3) + " " + std::to_string(v.reserved4) + " " +
+           std::to_string(v.reserved5) + ")";
 }
 
 } // namespace vorkel::inspector

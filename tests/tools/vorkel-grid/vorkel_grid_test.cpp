@@ -254,7 +254,8 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
 
     const outcome version = grid({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind(std::string("vorkel-grid ") + VORKEL_VERSION, 0), 0u) << version.out;
+    EXPECT_EQ(version.out, std::string("vorkel-grid ") + VORKEL_VERSION +
+                               " (library record: vorkel, \"\", \"0\", 0 0 0 0 0)\n");
     const outcome help = grid({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--band-rows"), std::string::npos);

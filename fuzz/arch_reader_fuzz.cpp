@@ -1,0 +1,39 @@
+// The inspector's reader and the build behind it: any bytes as an architecture
+// description. Bad input must end as the tool's input error, never as a crash,
+// a hang, a leak or an exception of another kind.
+#include <cstddef>
+#include <cstdint>
+#include <streambuf>
+#include <string>
+
+#include "arch_file.h"
+#include "grid_run.h"
+
+namespace {
+
+// Swallows the library's diagnostics.
+class null_buffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vorkel::inspector;
+    if (size == 0)
+        return 0;
+    // The first byte chooses the build's flags; the rest is the file.
+    const build_flags flags{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0};
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    null_buffer quiet;
+    try {
+        arch_description arch = read_arch_text("input.json", text);
+        check_size_limits(arch, flags);
+        grid_run run(std::move(arch), flags, &quiet);
+        run.check();
+    } catch (const input_error&) {
+    }
+    return 0;
+}
