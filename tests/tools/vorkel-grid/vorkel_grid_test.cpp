@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "memory_probe.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -265,6 +267,8 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
 // "RegularIO" list while cutting (std::bad_alloc) are bad input too: exit 2.
 TEST(VorkelGrid, MemoryNotObtainedExitsTwo)
 {
+    // The tool is built like this test: where the binding is bypassed, so is its failure injection.
+    VORKEL_REQUIRE_BINDING();
     struct {
         const char* what;
         const char* arch;
