@@ -63,7 +63,7 @@ std::int32_t* cut_session::head_of(std::uint64_t key, bool create)
         grow_table();
     }
     const std::size_t mask = keys_.size() - 1;
-    for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(mix(key)) & mask;; i = (i + 1) & mask) {
         if (keys_[i] == key)
             return &heads_[i];
         if (keys_[i] == no_key) {
@@ -91,7 +91,7 @@ void cut_session::grow_table()
     for (std::size_t j = 0; j < old_keys.size(); ++j) {
         if (old_keys[j] == no_key)
             continue;
-        std::size_t i = mix(old_keys[j]) & mask;
+        std::size_t i = static_cast<std::size_t>(mix(old_keys[j])) & mask;
         while (keys_[i] != no_key)
             i = (i + 1) & mask;
         keys_[i] = old_keys[j];
