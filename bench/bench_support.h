@@ -16,6 +16,8 @@ namespace vorkel::bench {
 
 // Set by --smoke: every size shrinks so the whole suite runs in a moment.
 extern bool smoke;
+// Tiles per side of the build benchmarks (--side=N).
+extern int build_side;
 
 struct owned_arch {
     std::deque<site> types;

@@ -124,7 +124,7 @@ void build_peak_memory(benchmark::State& state, std::int32_t n)
 
 void register_build_benchmarks()
 {
-    const std::int32_t n = smoke ? 64 : 2048;
+    const std::int32_t n = smoke ? 64 : build_side;
     struct {
         const char* name;
         layout l;

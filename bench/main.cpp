@@ -1,13 +1,16 @@
 // The benchmark program: every measurement is paired with its baseline inside
 // one benchmark, and the ratios appear as counters (x_...). --smoke shrinks
-// every size so that CI can check the suite still runs.
+// every size so that CI can check the suite still runs; --side=N sets the
+// tiles per side of the build benchmarks (2048 by default).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace vorkel::bench {
 bool smoke = false;
+int build_side = 2048;
 void register_build_benchmarks();
 void register_lookup_and_cut_benchmarks();
 } // namespace vorkel::bench
@@ -18,6 +21,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0)
             vorkel::bench::smoke = true;
+        else if (std::strncmp(argv[i], "--side=", 7) == 0)
+            vorkel::bench::build_side = std::atoi(argv[i] + 7);
         else
             args.push_back(argv[i]);
     }

@@ -128,7 +128,8 @@ inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 // negative y, read as a 32-bit unsigned number, lies above every maxY.
 inline std::int32_t VorkelPl_arch::getY2TileY(std::int32_t y) const
 {
-    if (yToTileY == nullptr || std::int64_t{static_cast<std::uint32_t>(y)} > maxY)
-        return -1;
-    return yToTileY[y];
+    // Both tests in one branch: they are cheap, and a caller's loop then
+    // carries a single well-predicted jump.
+    const bool inside = (yToTileY != nullptr) & (std::int64_t{static_cast<std::uint32_t>(y)} <= maxY);
+    return inside ? yToTileY[y] : -1;
 }
