@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -50,10 +51,11 @@ std::size_t grid_bytes(const VorkelPl_arch& a)
     return cells * sizeof(plmtCell) + (static_cast<std::size_t>(a.maxX) + 1 + static_cast<std::size_t>(a.maxY) + 1) * 4;
 }
 
-// What any build must at least do: obtain that many bytes and write each once.
+// What any build must at least do: obtain that many bytes and write each
+// once, as fast as the machine writes memory.
 void fill_pass(plmtCell* cells, std::size_t count)
 {
-    std::fill_n(cells, count, plmtCell{-1, -1, 0, nullptr});
+    std::memset(static_cast<void*>(cells), 0xff, count * sizeof(plmtCell));
     benchmark::DoNotOptimize(cells);
     benchmark::ClobberMemory();
 }

@@ -118,8 +118,10 @@ public:
 // drop below 0, so the box test also keeps both reads inside the tables.
 inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 {
-    if (xToTileX != nullptr && yToTileY != nullptr && loc.x >= minX && loc.x <= maxX && loc.y >= minY &&
-        loc.y <= maxY)
+    // Every test in one branch, as in getY2TileY.
+    const bool inside = (xToTileX != nullptr) & (yToTileY != nullptr) & (loc.x >= minX) & (loc.x <= maxX) &
+                        (loc.y >= minY) & (loc.y <= maxY);
+    if (inside)
         return {xToTileX[loc.x], yToTileY[loc.y]};
     return {-1, -1};
 }

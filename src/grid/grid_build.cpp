@@ -268,7 +268,9 @@ void record_locations(VorkelPl_arch& arch)
                         continue;
                     const auto y = static_cast<std::int32_t>(rows.start + j * rows.step);
                     plmtCell& cell = column[ty];
-                    if (cell.siteType == nullptr && cell.locX == -1 && cell.locY == -1) {
+                    // The build's own cells hold a location only together with a
+                    // site type, so an empty site type means an empty cell.
+                    if (cell.siteType == nullptr) {
                         cell.siteType = s;
                         cell.locX = x;
                         cell.locY = y;
