@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorkel::bench {
@@ -37,6 +38,24 @@ double seconds_of(F&& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One round of a measurement and its baseline, taking turns at running first
+// so that neither pays for the other; the measurement's time is the round's.
+// Answers both times.
+template <typename Measured, typename Baseline>
+std::pair<double, double> paired_round(benchmark::State& state, Measured&& measured, Baseline&& baseline)
+{
+    double t = 0, p = 0;
+    if (state.iterations() % 2 == 0) {
+        t = seconds_of(measured);
+        p = seconds_of(baseline);
+    } else {
+        p = seconds_of(baseline);
+        t = seconds_of(measured);
+    }
+    state.SetIterationTime(t);
+    return {t, p};
 }
 
 } // namespace vorkel::bench

@@ -54,16 +54,7 @@ void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
             }
             benchmark::DoNotOptimize(sum);
         };
-        // Alternate which runs first, so neither pays for the other.
-        double t = 0, p = 0;
-        if (state.iterations() % 2 == 0) {
-            t = seconds_of(measured);
-            p = seconds_of(baseline);
-        } else {
-            p = seconds_of(baseline);
-            t = seconds_of(measured);
-        }
-        state.SetIterationTime(t);
+        const auto [t, p] = paired_round(state, measured, baseline);
         library += t;
         plain += p;
     }
@@ -90,16 +81,7 @@ void row_lookups_against_inline(benchmark::State& state, std::int32_t n)
                 sum += c.y > arch.maxY ? -1 : yt[c.y];
             benchmark::DoNotOptimize(sum);
         };
-        // Alternate which runs first, so neither pays for the other.
-        double t = 0, p = 0;
-        if (state.iterations() % 2 == 0) {
-            t = seconds_of(measured);
-            p = seconds_of(baseline);
-        } else {
-            p = seconds_of(baseline);
-            t = seconds_of(measured);
-        }
-        state.SetIterationTime(t);
+        const auto [t, p] = paired_round(state, measured, baseline);
         library += t;
         plain += p;
     }
