@@ -30,6 +30,10 @@ struct lookup_setup {
     }
 };
 
+// The two lookup benchmarks spell out their loops on purpose: folded into one
+// template over per-probe callables, the compiler shapes the loops differently
+// and the pair no longer measures what a caller's loop costs.
+
 // getXY2TileXY against the same bounds test and two table reads, inline.
 void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
 {
