@@ -3,6 +3,12 @@
 // and released on the other. On Linux these definitions, exported from the
 // shared library, serve the whole process; on Windows every module (the DLL
 // and each host) links this source itself through the binding library.
+//
+// As in the standard library, every form is written in terms of the two plain
+// ones (and the aligned pair), called through the global names: a host that
+// replaces only `operator new(size_t)` and `operator delete(void*)` then gets
+// every other form, the library's sized and array releases included, on its
+// own allocator.
 #include <shw32.h>
 
 #include <cstddef>
@@ -31,10 +37,12 @@ void* allocate_or_throw(std::size_t bytes)
     }
 }
 
-void* allocate_or_null(std::size_t bytes) noexcept
+// The non-throwing forms: the throwing one's answer, or null.
+template <typename Allocate>
+void* or_null(Allocate&& allocate) noexcept
 {
     try {
-        return allocate_or_throw(bytes);
+        return allocate();
     } catch (...) {
         return nullptr;
     }
@@ -55,15 +63,6 @@ void* allocate_aligned_or_throw(std::size_t bytes, std::align_val_t align_value)
     return reinterpret_cast<void*>(user);
 }
 
-void* allocate_aligned_or_null(std::size_t bytes, std::align_val_t align) noexcept
-{
-    try {
-        return allocate_aligned_or_throw(bytes, align);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 void release_aligned(void* block) noexcept
 {
     if (block != nullptr)
@@ -73,31 +72,49 @@ void release_aligned(void* block) noexcept
 } // namespace
 
 VORKEL_BINDING_API void* operator new(std::size_t bytes) { return allocate_or_throw(bytes); }
-VORKEL_BINDING_API void* operator new[](std::size_t bytes) { return allocate_or_throw(bytes); }
-VORKEL_BINDING_API void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return allocate_or_null(bytes); }
-VORKEL_BINDING_API void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return allocate_or_null(bytes); }
-
+VORKEL_BINDING_API void operator delete(void* block) noexcept { Shw32Release(block); }
 VORKEL_BINDING_API void* operator new(std::size_t bytes, std::align_val_t align) { return allocate_aligned_or_throw(bytes, align); }
-VORKEL_BINDING_API void* operator new[](std::size_t bytes, std::align_val_t align) { return allocate_aligned_or_throw(bytes, align); }
+VORKEL_BINDING_API void operator delete(void* block, std::align_val_t) noexcept { release_aligned(block); }
+
+VORKEL_BINDING_API void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+VORKEL_BINDING_API void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return or_null([&] { return ::operator new(bytes); });
+}
+VORKEL_BINDING_API void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return or_null([&] { return ::operator new[](bytes); });
+}
+VORKEL_BINDING_API void* operator new[](std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
 VORKEL_BINDING_API void* operator new(std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return allocate_aligned_or_null(bytes, align);
+    return or_null([&] { return ::operator new(bytes, align); });
 }
 VORKEL_BINDING_API void* operator new[](std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return allocate_aligned_or_null(bytes, align);
+    return or_null([&] { return ::operator new[](bytes, align); });
 }
 
-VORKEL_BINDING_API void operator delete(void* block) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void operator delete[](void* block) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void operator delete(void* block, std::size_t) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void operator delete[](void* block, std::size_t) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void operator delete(void* block, const std::nothrow_t&) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void operator delete[](void* block, const std::nothrow_t&) noexcept { Shw32Release(block); }
+VORKEL_BINDING_API void operator delete[](void* block) noexcept { ::operator delete(block); }
+VORKEL_BINDING_API void operator delete(void* block, std::size_t) noexcept { ::operator delete(block); }
+VORKEL_BINDING_API void operator delete[](void* block, std::size_t) noexcept { ::operator delete[](block); }
+VORKEL_BINDING_API void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
+VORKEL_BINDING_API void operator delete[](void* block, const std::nothrow_t&) noexcept { ::operator delete[](block); }
 
-VORKEL_BINDING_API void operator delete(void* block, std::align_val_t) noexcept { release_aligned(block); }
-VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t) noexcept { release_aligned(block); }
-VORKEL_BINDING_API void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release_aligned(block); }
-VORKEL_BINDING_API void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release_aligned(block); }
-VORKEL_BINDING_API void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { release_aligned(block); }
-VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { release_aligned(block); }
+VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t align) noexcept { ::operator delete(block, align); }
+VORKEL_BINDING_API void operator delete(void* block, std::size_t, std::align_val_t align) noexcept
+{
+    ::operator delete(block, align);
+}
+VORKEL_BINDING_API void operator delete[](void* block, std::size_t, std::align_val_t align) noexcept
+{
+    ::operator delete[](block, align);
+}
+VORKEL_BINDING_API void operator delete(void* block, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    ::operator delete(block, align);
+}
+VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    ::operator delete[](block, align);
+}

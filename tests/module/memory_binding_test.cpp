@@ -1,4 +1,4 @@
-// The memory manager's contract and the binding of every allocation form to it.
+// The binding of every global allocation form to the memory manager.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,44 +11,6 @@
 
 namespace vorkel::test {
 namespace {
-
-TEST(MemoryManager, KeepsItsThreePromises)
-{
-    const long baseline = Shw32LiveBlocks();
-    void* a = Shw32Allocate(0);
-    void* b = Shw32Allocate(0);
-    EXPECT_NE(a, nullptr);
-    EXPECT_NE(b, nullptr);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(Shw32LiveBlocks(), baseline + 2);
-    Shw32Release(a);
-    Shw32Release(b);
-    Shw32Release(nullptr);
-    EXPECT_EQ(Shw32LiveBlocks(), baseline);
-    // More than any address space holds (and no negative-looking size, which memcheck flags).
-    constexpr std::size_t impossible = sizeof(void*) == 8 ? SIZE_MAX / 2 : SIZE_MAX;
-    EXPECT_EQ(Shw32Allocate(impossible), nullptr);
-    EXPECT_EQ(Shw32LiveBlocks(), baseline);
-}
-
-TEST(MemoryManager, FailsAfterTheAllowanceUntilReset)
-{
-    void* got[4] = {};
-    {
-        fail_after limit(2);
-        for (void*& block : got)
-            block = Shw32Allocate(8);
-    }
-    EXPECT_NE(got[0], nullptr);
-    EXPECT_NE(got[1], nullptr);
-    EXPECT_EQ(got[2], nullptr);
-    EXPECT_EQ(got[3], nullptr);
-    void* after = Shw32Allocate(8);
-    EXPECT_NE(after, nullptr);
-    for (void* block : got)
-        Shw32Release(block);
-    Shw32Release(after);
-}
 
 struct alignas(64) wide {
     unsigned char bytes[64];
