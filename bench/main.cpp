@@ -13,6 +13,7 @@ bool smoke = false;
 int build_side = 2048;
 void register_build_benchmarks();
 void register_lookup_and_cut_benchmarks();
+void register_host_benchmarks();
 } // namespace vorkel::bench
 
 int main(int argc, char** argv)
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     vorkel::bench::register_build_benchmarks();
     vorkel::bench::register_lookup_and_cut_benchmarks();
+    vorkel::bench::register_host_benchmarks();
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,9 +27,9 @@ Node* child(std::atomic<Node*>& slot, bool make) noexcept
 
 } // namespace
 
-std::atomic<std::uint64_t>* block_map::word_of(const void* block, bool make) noexcept
+std::atomic<std::uint64_t>* block_map::word_of(std::uintptr_t block, bool make) noexcept
 {
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+    const auto address = static_cast<std::uint64_t>(block);
     const std::uint64_t top = address >> (leaf_shift + mid_bits);
     if (top >= (std::uint64_t{1} << top_bits))
         return nullptr;
@@ -43,21 +43,21 @@ std::atomic<std::uint64_t>* block_map::word_of(const void* block, bool make) noe
     return &l->words[granule_index / 64];
 }
 
-block_map::mark_result block_map::mark(const void* block) noexcept
+block_map::mark_result block_map::mark(std::uintptr_t block) noexcept
 {
     std::atomic<std::uint64_t>* word = word_of(block, true);
     if (word == nullptr)
         return no_room;
-    const std::uint64_t bit = std::uint64_t{1} << (reinterpret_cast<std::uintptr_t>(block) / granule % 64);
+    const std::uint64_t bit = std::uint64_t{1} << (block / granule % 64);
     return (word->fetch_or(bit, std::memory_order_relaxed) & bit) != 0 ? already_marked : marked;
 }
 
-bool block_map::unmark(const void* block) noexcept
+bool block_map::unmark(std::uintptr_t block) noexcept
 {
     std::atomic<std::uint64_t>* word = word_of(block, false);
     if (word == nullptr)
         return false;
-    const std::uint64_t bit = std::uint64_t{1} << (reinterpret_cast<std::uintptr_t>(block) / granule % 64);
+    const std::uint64_t bit = std::uint64_t{1} << (block / granule % 64);
     return (word->fetch_and(~bit, std::memory_order_relaxed) & bit) != 0;
 }
 

@@ -15,11 +15,11 @@ class block_map {
 public:
     enum mark_result { marked, already_marked, no_room };
 
-    // Notes a block as the manager's. `already_marked`: the address was noted
+    // Notes the block at an address as the manager's. `already_marked`: the address was noted
     // before and never unmarked; `no_room`: the map could not grow there.
-    mark_result mark(const void* block) noexcept;
+    mark_result mark(std::uintptr_t block) noexcept;
     // Forgets a block; answers whether it was noted.
-    bool unmark(const void* block) noexcept;
+    bool unmark(std::uintptr_t block) noexcept;
 
 private:
     static constexpr int leaf_shift = 24; // a leaf covers 16 MiB
@@ -37,7 +37,7 @@ private:
 
     // The word holding the block's bit, made when `make` is set and missing;
     // null when it is missing (or cannot be made, or lies beyond the map).
-    std::atomic<std::uint64_t>* word_of(const void* block, bool make) noexcept;
+    std::atomic<std::uint64_t>* word_of(std::uintptr_t block, bool make) noexcept;
 
     std::atomic<mid*> top_[std::size_t{1} << top_bits] = {};
 };

@@ -10,6 +10,7 @@
 #include "live_count.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace shw32::detail {
@@ -25,7 +26,7 @@ void* engine_allocate(std::size_t bytes) noexcept
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr)
         return nullptr;
-    switch (own_blocks.mark(block)) {
+    switch (own_blocks.mark(reinterpret_cast<std::uintptr_t>(block))) {
     case block_map::marked:
         count_allocated();
         break;
@@ -42,7 +43,7 @@ void* engine_allocate(std::size_t bytes) noexcept
 
 void engine_release(void* block) noexcept
 {
-    if (own_blocks.unmark(block))
+    if (own_blocks.unmark(reinterpret_cast<std::uintptr_t>(block)))
         count_released();
     std::free(block);
 }
