@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <limits>
 #include <vector>
 
 #include "array_cut.h"
 #include "cut_session.h"
-#include "site_names.h"
+#include "messages.h"
 
 void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y)
 {
@@ -26,7 +25,7 @@ void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::
     if (hit_arrays == 0) {
         // Nothing is cut, but zero steps still come back as the steps in use.
         for (siteLoc& a : list)
-            a = with_effective_steps(a);
+            a = with_cut_steps(a);
         return;
     }
 
@@ -35,16 +34,15 @@ void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::
     result.reserve(list.size() + 3 * hit_arrays);
     for (const siteLoc& a : list) {
         if (!box_of(a).contains(x, y)) {
-            result.push_back(with_effective_steps(a));
+            result.push_back(with_cut_steps(a));
             continue;
         }
         const pieces cut = cut_pieces(a, x, y);
         for (int i = 0; i < cut.count; ++i) {
             result.push_back(cut.piece[i]);
-            if (cut.kind[i] == piece_kind::left && row_lacks_tile(*this, cut.band_y))
-                std::cout << "Error" << std::endl;
-            else if (cut.kind[i] == piece_kind::right && row_lacks_tile(*this, cut.band_y))
-                std::cout << " Error" << std::endl;
+            const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
+            if (side && row_lacks_tile(*this, cut.band_y))
+                messages::row_without_tile(cut.kind[i] == piece_kind::right);
         }
     }
     list.swap(result);
