@@ -1,6 +1,13 @@
 // The architecture records shared with the placement tool and the tile-grid
 // members of its architecture class. The layout of every type here is part of
 // the contract with code compiled against it: change nothing lightly.
+//
+// ABI: the records hold a std::vector, which the host fills and the library
+// grows and releases, so host and library must be built against one standard
+// library in one mode. A host built with -D_GLIBCXX_DEBUG (or another
+// debug-container mode) against a library built without it aborts with a
+// double free. Every global new and delete of the process goes to the shared
+// memory manager (README: "What linking the library does").
 #pragma once
 
 #include <cstdint>
@@ -54,11 +61,36 @@ public:
 // the grid: the column table xToTileX (maxX + 1 entries, indexed by the
 // architecture x itself), the row table yToTileY (maxY + 1 entries) and the
 // dense matrix plmtMatrix, where tile (tx, ty) is element tx * (maxTileY + 1) + ty.
-// contractSiteLocs releases them. -1 means "none" throughout.
+// contractSiteLocs releases them. -1 means "none" throughout. The members on
+// one object run one at a time on the caller's thread; distinct objects may be
+// used on distinct threads at once.
 //
-// Failures are thrown as plain integers: 0 after an architecture-file error
-// has been written to standard output, -1 when memory for a table or the
-// matrix was not obtained. Members keep what was written before a throw.
+// Failures are thrown as plain integers, nothing else, and the library
+// catches nothing:
+//   0   after an architecture-file error has been written to standard output
+//       (an overlap, or a location array the grid cannot hold);
+//   -1  when memory for a table or the matrix was not obtained.
+// Members keep what was written before a throw, and tables obtained so far
+// stay referenced until contractSiteLocs. Growing a location list while
+// cutting may throw std::bad_alloc; the list is then exactly as it was.
+//
+// What the members write to standard output, each text ended by a line end
+// and a flush, numbers always in plain decimal whatever the stream's flags or
+// locale:
+//   Internal Error: overlapping tiles in architecture file
+//      <newcomer> and <holder>
+//   location in the architecture file: (<x>, <y>)
+//   tile coordinates : (<tx>, <ty>)
+// when a second location falls on a taken tile (unless both are "GlobalIO");
+//   Internal Error: location array out of range in architecture file
+//      <site type>
+//   location array in the architecture file: (<xStart>, <yStart>, <xStep>, <yStep>, <xCount>, <yCount>)
+// when a build meets an array the tables cannot hold (a negative start, a last
+// line past 32 bits, a negative top row of "core" or "memoryDmux");
+//   Stop here.
+// when setSiteForTile writes over a cell that holds a location but no site
+// type; and "Error" (a left piece) or " Error" (a right piece) when a cut
+// leaves a piece on a row that has no tile row in the grid still held.
 class VORKEL_API VorkelPl_arch {
 public:
     VorkelPl_arch() = default;
@@ -68,8 +100,10 @@ public:
 
     // Builds the grid from `sites`, first cutting the "GlobalIO" locations out
     // of the "RegularIO" arrays. bandRows merges rows within 42 of a band's
-    // first row (and empties "GlobalMUX" first), keepEmptyLines gives every
-    // coordinate a line of its own, mergeFirstColumns lets x 1 share x 0's column.
+    // first row (and empties "GlobalMUX" first, which stays emptied even when
+    // the build then throws), keepEmptyLines gives every coordinate a line of
+    // its own, mergeFirstColumns lets x 1 share x 0's column. A grid still
+    // held is released first.
     void expandSiteLocs(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns);
     void expandSiteLocs();
     // Releases the tables and the matrix; bounds and tile maxima stay.
@@ -84,7 +118,9 @@ public:
     // The tile row of an architecture y, or -1 (above maxY, or no row).
     VORKEL_INLINE_API std::int32_t getY2TileY(std::int32_t y) const;
 
-    // Cuts the point (x, y) out of every array of the list; arrays keep their order.
+    // Cuts the point (x, y) out of every array of the list; arrays keep their
+    // order. A zero step reads as 5 in x and 32 in y and is written back. May
+    // throw std::bad_alloc while the list grows, leaving it exactly as it was.
     void removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y);
     // Cuts the locations of `io` out of the last "RegularIO" site type.
     // False, and nothing changed, when io is null or there is no "RegularIO".
@@ -102,10 +138,17 @@ public:
     std::int32_t* xToTileX = nullptr;
     std::int32_t* yToTileY = nullptr;
     plmtCell* plmtMatrix = nullptr;
+    // Two words of the placement tool's own: each build sets them to 0, and the
+    // library reads them never.
     std::int32_t gridAux1 = 0;
     std::int32_t gridAux2 = 0;
     std::int32_t maxTileX = -1;
     std::int32_t maxTileY = -1;
+    // Each build starts the smallest start at 10000 and lowers it to the
+    // smallest xStart (yStart) of any array. So an architecture that lies
+    // entirely above 10000 keeps 10000: its box then reaches down to 10000,
+    // and a lookup between 10000 and its first line answers -1 in that
+    // component instead of (-1, -1).
     std::int32_t minX = 10000;
     std::int32_t minY = 10000;
     std::int32_t maxX = -1;
