@@ -75,21 +75,6 @@ private:
     std::mt19937 rng_;
 };
 
-enum class outcome { none, zero, minus_one, bad_alloc, other };
-
-template <typename F>
-outcome run(F&& f)
-{
-    try {
-        f();
-    } catch (int code) {
-        return code == 0 ? outcome::zero : code == -1 ? outcome::minus_one : outcome::other;
-    } catch (const std::bad_alloc&) {
-        return outcome::bad_alloc;
-    }
-    return outcome::none;
-}
-
 TEST(Differential, LibraryMatchesTheLiteralReference)
 {
     const bool can_refuse = binding_reaches_manager();
@@ -118,7 +103,7 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                             twin scratch(p.ref.sites);
                             fail_after limit(needed);
                             stdout_capture quiet;
-                            const outcome o = run([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
+                            const outcome o = outcome_of([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
                             if (o != outcome::minus_one && o != outcome::bad_alloc)
                                 break;
                         }
@@ -132,9 +117,9 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                          << (grant >= 0 ? std::to_string(static_cast<int>(refused)) : "") << "); ";
                     {
                         fail_after limit(grant);
-                        lib_result = run([&] { p.lib.expandSiteLocs(band, keep, merge); });
+                        lib_result = outcome_of([&] { p.lib.expandSiteLocs(band, keep, merge); });
                     }
-                    ref_result = run([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
+                    ref_result = outcome_of([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
                 } else if (what < 55 && !p.ref.sites.empty()) {
                     const auto s = static_cast<std::size_t>(g.pick(0, static_cast<int>(p.ref.sites.size()) - 1));
                     std::int32_t x = g.pick(-1, 60), y = g.pick(-1, 130);
@@ -147,16 +132,16 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                         y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
                     }
                     done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
-                    lib_result = run([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
-                    ref_result = run([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
+                    lib_result = outcome_of([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
+                    ref_result = outcome_of([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
                 } else if (what < 65) {
                     const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
                     done << "removeOverlapFromIOSites(" << io << "); ";
                     bool lib_said = false, ref_said = false;
-                    lib_result = run([&] {
+                    lib_result = outcome_of([&] {
                         lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
                     });
-                    ref_result = run([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
+                    ref_result = outcome_of([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
                     EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
                 } else if (what < 85) {
                     done << "lookups; ";

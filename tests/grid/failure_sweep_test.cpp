@@ -54,12 +54,7 @@ void sweep(const arch_case& c, bool band, Op&& op, const char* op_name)
     stdout_capture quiet;
     // Banding may make an architecture overlap: then the run that has all its
     // memory ends with the architecture-file error instead.
-    std::string good_end = "done";
-    try {
-        op(good.arch, band);
-    } catch (int code) {
-        good_end = "int " + std::to_string(code);
-    }
+    const outcome good_end = outcome_of([&] { op(good.arch, band); });
     const std::vector<loc_list> cut_lists = lists_of(good);
 
     for (long k = 0;; ++k) {
@@ -71,24 +66,18 @@ void sweep(const arch_case& c, bool band, Op&& op, const char* op_name)
             for (const auto& [name, locs] : c.types)
                 t.add(name, locs);
             const std::vector<loc_list> before = lists_of(t);
-            std::string failure = "done";
+            outcome failure = outcome::none;
             {
                 fail_after limit(k);
-                try {
-                    op(t.arch, band);
-                } catch (int code) {
-                    failure = "int " + std::to_string(code);
-                } catch (const std::bad_alloc&) {
-                    failure = "bad_alloc";
-                }
+                failure = outcome_of([&] { op(t.arch, band); });
             }
             succeeded = failure == good_end;
             const std::string where = std::string(c.what) + ", " + op_name + ", allocation " + std::to_string(k);
-            if (failure == "bad_alloc") {
+            if (failure == outcome::bad_alloc) {
                 EXPECT_EQ(lists_of(t), before) << where << ": a failed cut leaves every list as it was";
                 EXPECT_EQ(t.arch.xToTileX, nullptr) << where;
             } else if (!succeeded) {
-                ASSERT_EQ(failure, "int -1") << where;
+                ASSERT_EQ(failure, outcome::minus_one) << where << ": " << name_of(failure);
                 EXPECT_EQ(lists_of(t), cut_lists) << where << ": the cut was done before the tables";
                 EXPECT_TRUE(t.arch.plmtMatrix == nullptr) << where << ": only the matrix comes last";
             } else {
