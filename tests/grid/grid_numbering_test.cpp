@@ -112,10 +112,16 @@ TEST(ExpandSiteLocs, BandsAreMeasuredFromTheirFirstRow)
     EXPECT_EQ(keep.arch.getY2TileY(0), -1);
 }
 
-TEST(ExpandSiteLocs, BandRowsDropGlobalMuxFirst)
-{
+// P (0, 0), Q (1, 30), R (2, 60), and "GlobalMUX" at (5, 100), above and to
+// the right of them all.
+class WithGlobalMux : public ::testing::Test {
+protected:
     test_arch t{{"P", {{0, 0, 1, 1, 1, 1}}}, {"Q", {{1, 30, 1, 1, 1, 1}}}, {"R", {{2, 60, 1, 1, 1, 1}}},
                 {"GlobalMUX", {{5, 100, 1, 1, 1, 1}}}};
+};
+
+TEST_F(WithGlobalMux, BandRowsDropItFirst)
+{
     build(t.arch, {true, false, false});
     EXPECT_EQ(t.arch.maxX, 2);
     EXPECT_EQ(t.arch.maxY, 60);
@@ -126,10 +132,8 @@ TEST(ExpandSiteLocs, BandRowsDropGlobalMuxFirst)
     EXPECT_TRUE(t[3].locs.empty());
 }
 
-TEST(ExpandSiteLocs, WithoutBandsGlobalMuxIsBuiltLikeAnyOther)
+TEST_F(WithGlobalMux, WithoutBandsItIsBuiltLikeAnyOther)
 {
-    test_arch t{{"P", {{0, 0, 1, 1, 1, 1}}}, {"Q", {{1, 30, 1, 1, 1, 1}}}, {"R", {{2, 60, 1, 1, 1, 1}}},
-                {"GlobalMUX", {{5, 100, 1, 1, 1, 1}}}};
     build(t.arch, {false, false, false});
     EXPECT_EQ(t.arch.maxX, 5);
     EXPECT_EQ(t.arch.maxY, 100);
