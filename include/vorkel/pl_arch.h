@@ -159,12 +159,23 @@ public:
 
 // Without a grid both lookups answer -1. The build never lets minX or minY
 // drop below 0, so the box test also keeps both reads inside the tables.
+//
+// The lines of the box per axis are counted from the members alone (0 without
+// a grid or with an empty box), so a caller's loop computes them once; one
+// unsigned comparison per axis then tests minX <= x <= maxX for every 32-bit
+// x, since x - minX wraps past the count exactly when x lies outside. (A box
+// of all 2^32 coordinates, which no build leaves, would count 0 and answer
+// (-1, -1).)
 inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 {
-    // Every test in one branch, as in getY2TileY.
-    const bool inside = (xToTileX != nullptr) & (yToTileY != nullptr) & (loc.x >= minX) & (loc.x <= maxX) &
-                        (loc.y >= minY) & (loc.y <= maxY);
-    if (inside)
+    // All ones when a grid is held, else 0: a mask, not a branch.
+    const std::uint32_t held =
+        0u - static_cast<std::uint32_t>((xToTileX != nullptr) & (yToTileY != nullptr) & (maxX >= minX) & (maxY >= minY));
+    const auto x0 = static_cast<std::uint32_t>(minX);
+    const auto y0 = static_cast<std::uint32_t>(minY);
+    const std::uint32_t columns = (static_cast<std::uint32_t>(maxX) - x0 + 1u) & held;
+    const std::uint32_t rows = (static_cast<std::uint32_t>(maxY) - y0 + 1u) & held;
+    if (static_cast<std::uint32_t>(loc.x) - x0 < columns && static_cast<std::uint32_t>(loc.y) - y0 < rows)
         return {xToTileX[loc.x], yToTileY[loc.y]};
     return {-1, -1};
 }
@@ -173,8 +184,7 @@ inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 // negative y, read as a 32-bit unsigned number, lies above every maxY.
 inline std::int32_t VorkelPl_arch::getY2TileY(std::int32_t y) const
 {
-    // Both tests in one branch: they are cheap, and a caller's loop then
-    // carries a single well-predicted jump.
-    const bool inside = (yToTileY != nullptr) & (std::int64_t{static_cast<std::uint32_t>(y)} <= maxY);
-    return inside ? yToTileY[y] : -1;
+    const std::uint32_t held = 0u - static_cast<std::uint32_t>((yToTileY != nullptr) & (maxY >= 0));
+    const std::uint32_t rows = (static_cast<std::uint32_t>(maxY) + 1u) & held;
+    return static_cast<std::uint32_t>(y) < rows ? yToTileY[y] : -1;
 }
