@@ -49,8 +49,9 @@ public:
         setg(b, b, b + chunk_.size());
     }
 
-    // "file:line:column" of the last byte the parser took.
-    std::string place() const
+    // "file:line:column" of the byte `back` bytes before the last one the
+    // parser took (on the same line).
+    std::string place(std::size_t back = 0) const
     {
         std::int64_t line = lines_ + 1;
         std::int64_t column = column_;
@@ -61,7 +62,8 @@ public:
                 column = 0;
             }
         }
-        return name_ + ":" + std::to_string(line) + ":" + std::to_string(column);
+        const auto at = std::max<std::int64_t>(1, column - static_cast<std::int64_t>(back));
+        return name_ + ":" + std::to_string(line) + ":" + std::to_string(at);
     }
 
 protected:
@@ -136,7 +138,19 @@ private:
 {
     static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
     static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
-    const std::string message = e.what();
+    // The parser quotes what it last read, which may be any bytes: they
+    // reach a terminal as \xNN.
+    std::string message;
+    for (const char c : std::string(e.what())) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || b < 0x20 || b == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", b);
+            message += code;
+        } else {
+            message += c;
+        }
+    }
     std::smatch m;
     if (std::regex_search(message, m, placed))
         throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
@@ -242,7 +256,8 @@ arch_description read_arch(const std::string& path, json_source& source)
             keys.pop_back();
         else if (event == json::parse_event_t::key &&
                  !keys.back().insert(parsed.get_ref<const std::string&>()).second)
-            throw input_error(source.place() + ": duplicate key " + quoted_key(parsed) + " in an object");
+            throw input_error(source.place(quoted_key(parsed).size() - 1) + ": duplicate key " + quoted_key(parsed) +
+                              " in an object");
         return true;
     };
     json doc;

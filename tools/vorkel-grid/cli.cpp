@@ -40,12 +40,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-constexpr const char* exit_status_text = "Exit status:\n"
-                                         "  0  done\n"
-                                         "  1  the architecture overlaps, or --check found a mismatch\n"
-                                         "  2  usage error or bad input\n"
-                                         "  3  the tool could not finish: a size limit, memory, or an output\n"
-                                         "     that could not be written\n";
+constexpr const char* exit_status_text =
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  the architecture overlaps (after the library's message; --svg still\n"
+    "     draws it), or --check found a mismatch\n"
+    "  2  usage error or bad input (the file, its JSON with line and column, a\n"
+    "     shape, a value outside 32 bits, a duplicate key), with nothing written\n"
+    "  3  the tool could not finish: a size limit (--max-cells, --max-table,\n"
+    "     --max-input-bytes raise them), memory, or an output that could not be\n"
+    "     written\n";
 
 bool parse_int32(const char* first, const char* last, std::int32_t& out)
 {
@@ -208,8 +212,12 @@ int run(const options& opt, const test_controls& controls, console& con)
     if (!opt.svg_path.empty()) {
         console::phase p(con, "drawing the picture");
         picture_options how{region, answers, p.counter()};
-        written &= write_output(con, &standard_output, opt.svg_path, "the picture",
-                                [&](std::ostream& out) { picture = write_svg(out, grid, how); });
+        std::optional<picture_note> drawn;
+        if (write_output(con, &standard_output, opt.svg_path, "the picture",
+                         [&](std::ostream& out) { drawn = write_svg(out, grid, how); }))
+            picture = drawn;
+        else
+            written = false;
         if (picture && (picture->block_x > 1 || picture->block_y > 1))
             con.note("the picture shows " + squares(*picture) + "; --region TX0,TY0,TX1,TY1 draws a part tile by tile");
     }

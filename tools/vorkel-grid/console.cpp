@@ -149,6 +149,12 @@ console::phase::phase(console& c, std::string name)
     console_.phase_name_ = name_;
     console_.phase_start_ = start_;
     console_.phase_counter_ = &counter_;
+    // A zero delay (the test build's) draws at once, so that a short phase shows too.
+    if (console_.progress_after_.count() == 0 && console_.watcher_.joinable()) {
+        const std::string line = std::string("\r\033[K") + prefix + name_;
+        write_all(line.data(), line.size());
+        console_.drawn_ = true;
+    }
 }
 
 console::phase::~phase()
