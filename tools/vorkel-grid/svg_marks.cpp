@@ -43,7 +43,7 @@ void draw_lookups(std::ostream& out, const std::vector<lookup_answer>& lookups, 
             out << "<g id=\"lookups\" fill=\"none\" stroke=\"" << lookup_ink << "\">\n";
         any = true;
         const double cx = L.tile_left(t.x) + L.tile_w() / 2, cy = L.tile_top(t.y) + L.tile_h() / 2;
-        const double r = std::max(std::max(L.tile_w(), L.tile_h()) * 0.75, 5.0);
+        const double r = std::max(std::max(L.tile_w(), L.tile_h()) * 0.6, 5.0);
         out << "<circle cx=\"" << px(cx) << "\" cy=\"" << px(cy) << "\" r=\"" << px(r) << "\" stroke-width=\"1.5\"/>\n";
         out << "<text x=\"" << px(cx + r + 1) << "\" y=\"" << px(cy - r + 2) << "\" font-size=\"" << label_font
             << "\" font-weight=\"bold\" fill=\"" << lookup_ink
