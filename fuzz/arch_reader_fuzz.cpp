@@ -1,6 +1,6 @@
 // The inspector's reader and the build behind it: any bytes as an architecture
-// description. Bad input must end as the tool's input error, never as a crash,
-// a hang, a leak or an exception of another kind.
+// description. Bad input must end as the tool's input or limit error, never as
+// a crash, a hang, a leak or an exception of another kind.
 #include <cstddef>
 #include <cstdint>
 #include <streambuf>
@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         grid_run run(std::move(arch), flags, &quiet);
         run.check();
     } catch (const input_error&) {
+    } catch (const limit_error&) {
     }
     return 0;
 }

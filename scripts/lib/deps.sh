@@ -1,7 +1,20 @@
-# Package checks shared by the project's scripts. Source it, then call
+# Package checks and the job count shared by the project's scripts. Source it, then call
 #   need_packages NAME...       required: installed when root, else named and fatal
 #   want_packages NAME...       optional: installed when root, else named; returns 1 if missing
+#   job_count                   parallel jobs: VORKEL_JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else every core
 # apt-get update runs at most once per script run.
+
+job_count() {
+  local jobs=${VORKEL_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}}
+  if [ -z "$jobs" ]; then
+    nproc
+  elif [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "$jobs"
+  else
+    echo "error: the job count must be a whole number from 1 (VORKEL_JOBS or CMAKE_BUILD_PARALLEL_LEVEL: '$jobs')" >&2
+    exit 1
+  fi
+}
 
 _vorkel_apt_updated=0
 

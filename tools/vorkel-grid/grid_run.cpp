@@ -115,21 +115,52 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
         if (code == -1)
-            throw input_error(path + ": memory for the grid tables or the placement matrix was not obtained");
+            throw limit_error(path + ": memory for the grid tables or the placement matrix was not obtained");
         // The library checks the arrays before it requests any table, and
         // records locations only once the matrix is there: a 0 thrown without
         // a matrix is its range check, with one it is an overlap.
         if (code == 0 && arch_.plmtMatrix == nullptr)
-            throw input_error(path + ": the library cannot hold a location array of this architecture "
-                                     "(its message names the array)");
+            throw input_error(path + ": " + refused_array() + ": the library cannot hold this location array "
+                                     "(location array out of range)");
         if (code != 0)
-            throw input_error(path + ": the library failed with code " + std::to_string(code));
+            throw limit_error(path + ": the library failed with code " + std::to_string(code));
         overlap_ = locate_overlap();
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {
-        throw input_error(path + ": out of memory while the library cut the I/O locations");
+        throw limit_error(path + ": out of memory while the library cut the I/O locations");
     }
+}
+
+// The array the library's range check names: its message gives the site
+// type's name on its second line and the six values on its third. The first
+// array of that name with those values is the one in the file.
+std::string grid_run::refused_array() const
+{
+    const std::string& d = diagnostics_;
+    const std::string name_mark = "\n   ", values_mark = "\nlocation array in the architecture file: (";
+    const std::size_t name_at = d.find(name_mark);
+    const std::size_t values_at = d.find(values_mark);
+    const std::size_t values_end = d.find(')', values_at);
+    if (name_at == std::string::npos || values_at == std::string::npos || values_at < name_at ||
+        values_end == std::string::npos)
+        return "a location array";
+    const std::string name = d.substr(name_at + name_mark.size(), values_at - name_at - name_mark.size());
+    const std::size_t first = values_at + values_mark.size();
+    const std::string values = d.substr(first, values_end - first);
+    for (std::size_t i = 0; i < description_.sites.size(); ++i) {
+        if (description_.sites[i].name != name)
+            continue;
+        for (std::size_t j = 0; j < description_.sites[i].locs.size(); ++j) {
+            const siteLoc& a = description_.sites[i].locs[j];
+            const std::string these = std::to_string(a.xStart) + ", " + std::to_string(a.yStart) + ", " +
+                                      std::to_string(a.xStep) + ", " + std::to_string(a.yStep) + ", " +
+                                      std::to_string(a.xCount) + ", " + std::to_string(a.yCount);
+            if (these == values)
+                return array_place(description_, i, j) + " (" + values + ")";
+        }
+    }
+    return "a location array of \"" + name + "\" (" + values + ")";
 }
 
 // Replays the recording order through the library's own lookup: the first
@@ -189,7 +220,7 @@ lookup_answer grid_run::lookup(coord_t loc)
     return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
 }
 
-check_result grid_run::check()
+check_result grid_run::check(progress_counter* progress)
 {
     check_result r;
     auto mismatch = [&r](std::string what) {
@@ -199,10 +230,18 @@ check_result grid_run::check()
     };
 
     const std::int64_t stop = overlap_ ? overlap_->before : -1;
+    if (progress != nullptr) {
+        std::int64_t locations = 0;
+        for (const site& s : sites_)
+            for (const siteLoc& a : s.locs)
+                locations += location_count(a);
+        progress->start(stop >= 0 ? stop : locations);
+    }
     for_each_location(arch_, [&](std::size_t i, coord_t loc) {
         if (r.locations == stop)
             return false;
         ++r.locations;
+        count(progress, 1);
         const std::string who = std::string(sites_[i].name) + " " + text(loc);
         const coord_t tile = arch_.getXY2TileXY(loc);
         const plmtCell* c = cell(tile);

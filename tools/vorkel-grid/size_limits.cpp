@@ -13,10 +13,6 @@
 namespace vorkel::inspector {
 namespace {
 
-// 256 MiB per coordinate table.
-constexpr std::int64_t max_table_entries = std::int64_t{1} << 26;
-// 768 MiB of 24-byte cells: a little over 5000 x 5000 tiles.
-constexpr std::int64_t max_cells = std::int64_t{1} << 25;
 // Locations the build records and the tool walks again (overlap, check).
 constexpr std::int64_t max_locations = std::int64_t{1} << 28;
 // Array visits of the I/O cut: each "GlobalIO" location visits every array of
@@ -71,7 +67,7 @@ void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, 
 
 } // namespace
 
-void check_size_limits(const arch_description& arch, const build_flags& flags)
+void check_size_limits(const arch_description& arch, const build_flags& flags, const size_limits& limits)
 {
     reach x, y;
     std::int64_t locations = 0;
@@ -94,13 +90,14 @@ void check_size_limits(const arch_description& arch, const build_flags& flags)
     }
 
     const std::string& path = arch.path;
-    const std::string limit_note = ", more than vorkel-grid requests (";
+    auto limit_note = [](std::int64_t limit, const char* option) {
+        return ", more than vorkel-grid requests (" + std::to_string(limit) + "; " + option + " raises it)";
+    };
     auto table_check = [&](const reach& r, const char* axis, const char* table) {
-        if (r.last + 1 > max_table_entries)
-            throw input_error(path + ": " + array_place(arch, r.site, r.array) + " reaches " + axis + " " +
+        if (r.last + 1 > limits.max_table)
+            throw limit_error(path + ": " + array_place(arch, r.site, r.array) + " reaches " + axis + " " +
                               std::to_string(r.last) + ": the " + table + " table would need " +
-                              std::to_string(r.last + 1) + " entries" + limit_note +
-                              std::to_string(max_table_entries) + ")");
+                              std::to_string(r.last + 1) + " entries" + limit_note(limits.max_table, "--max-table"));
     };
     table_check(x, "x", "column");
     table_check(y, "y", "row");
@@ -112,18 +109,18 @@ void check_size_limits(const arch_description& arch, const build_flags& flags)
     std::int64_t rows = flags.keep_empty_lines ? y_entries : std::min(y_entries, y.lines);
     if (flags.band_rows)
         rows = std::min({y_entries, y.lines, y_entries == 0 ? 0 : (y_entries - 1) / (band_reach + 1) + 1});
-    if (columns * rows > max_cells)
-        throw input_error(path + ": the placement matrix could need up to " + std::to_string(columns) + " x " +
-                          std::to_string(rows) + " = " + std::to_string(columns * rows) + " cells" + limit_note +
-                          std::to_string(max_cells) + ")");
+    if (capped_product(columns, rows) > limits.max_cells)
+        throw limit_error(path + ": the placement matrix could need up to " + std::to_string(columns) + " x " +
+                          std::to_string(rows) + " = " + std::to_string(capped_product(columns, rows)) + " cells" +
+                          limit_note(limits.max_cells, "--max-cells"));
 
     if (locations > max_locations)
-        throw input_error(path + ": the site types hold " + std::to_string(locations) +
+        throw limit_error(path + ": the site types hold " + std::to_string(locations) +
                           " locations, more than vorkel-grid walks (" + std::to_string(max_locations) + ")");
     if (regular_io_arrays > 0 &&
         capped_product(global_io_visits, capped_sum(regular_io_arrays, capped_product(3, global_io_visits))) >
             max_cut_visits)
-        throw input_error(path + ": cutting " + std::to_string(global_io_visits) +
+        throw limit_error(path + ": cutting " + std::to_string(global_io_visits) +
                           " \"GlobalIO\" locations out of the \"RegularIO\" arrays is more work than vorkel-grid takes on");
 }
 
