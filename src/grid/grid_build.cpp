@@ -19,40 +19,16 @@
 namespace vorkel::detail {
 namespace {
 
-constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
-
-std::int64_t last_x(const siteLoc& a) { return a.xStart + (std::int64_t{a.xCount} - 1) * build_step(a.xStep); }
-std::int64_t last_y(const siteLoc& a) { return a.yStart + (std::int64_t{a.yCount} - 1) * build_step(a.yStep); }
-
-// The top row reads the stored step, zero and negative ones included.
-std::int64_t top_row(const siteLoc& a)
-{
-    const std::int64_t rows = a.yCount >= 1 ? a.yCount : 1;
-    return a.yStart + (rows - 1) * std::int64_t{a.yStep};
-}
-
-bool has_top_row_rule(const site& s) { return is_named(s.name, core) || is_named(s.name, memory_dmux); }
-
-bool fits_int32(std::int64_t v) { return v >= int32_min && v <= int32_max; }
-
-// An array the tables could not hold: a negative start, a last line past 32
-// bits, or (for the site types whose top row is noted) a negative top row.
-bool outside_domain(const siteLoc& a, bool top_row_noted)
-{
-    if (a.xStart < 0 || a.yStart < 0 || !fits_int32(last_x(a)) || !fits_int32(last_y(a)))
-        return true;
-    return top_row_noted && top_row(a) < 0;
-}
 
 // Throws 0, the architecture-file error, after naming the first array that
 // lies outside what the grid can represent.
 void check_domain(const VorkelPl_arch& arch)
 {
     for (const site* s : arch.sites) {
-        const bool top_row_noted = has_top_row_rule(*s);
+        const bool top_row_noted = has_noted_top_row(s->name);
         for (const siteLoc& a : s->locs)
-            if (outside_domain(a, top_row_noted)) {
+            if (outside_build_domain(a, top_row_noted)) {
                 messages::out_of_range(s->name, a);
                 throw 0;
             }
@@ -67,10 +43,10 @@ void measure(VorkelPl_arch& arch)
                 arch.minX = a.xStart;
             if (a.yStart < arch.minY)
                 arch.minY = a.yStart;
-            if (last_x(a) > arch.maxX)
-                arch.maxX = static_cast<std::int32_t>(last_x(a));
-            if (last_y(a) > arch.maxY)
-                arch.maxY = static_cast<std::int32_t>(last_y(a));
+            if (build_last_x(a) > arch.maxX)
+                arch.maxX = static_cast<std::int32_t>(build_last_x(a));
+            if (build_last_y(a) > arch.maxY)
+                arch.maxY = static_cast<std::int32_t>(build_last_y(a));
         }
 }
 
@@ -140,7 +116,7 @@ void note_top_rows(VorkelPl_arch& arch)
         if (highest == nullptr)
             continue;
         for (const siteLoc& a : s->locs) {
-            const std::int64_t top = top_row(a);
+            const std::int64_t top = noted_top_row(a);
             const std::int32_t row = top > arch.maxY ? -1 : arch.yToTileY[top];
             if (row > *highest)
                 *highest = row;

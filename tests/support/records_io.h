@@ -4,14 +4,11 @@
 #pragma once
 
 #include <vorkel/pl_arch.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <ostream>
 
-inline bool operator==(const siteLoc& a, const siteLoc& b)
-{
-    return a.xStart == b.xStart && a.yStart == b.yStart && a.xStep == b.xStep && a.yStep == b.yStep &&
-           a.xCount == b.xCount && a.yCount == b.yCount;
-}
+inline bool operator==(const siteLoc& a, const siteLoc& b) { return vorkel::detail::same_array(a, b); }
 
 inline std::ostream& operator<<(std::ostream& os, const siteLoc& a)
 {

@@ -6,6 +6,8 @@
 // machine-readable.
 #include "cli.h"
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <CLI/CLI.hpp>
 
 #include <sys/resource.h>
@@ -263,7 +265,8 @@ void add_options(CLI::App& app, options& opt)
     app.add_option("ARCH.json", opt.arch_path, "architecture description (docs/architecture-format.md); - reads standard input")
         ->required()
         ->type_name("");
-    app.add_flag("--band-rows", opt.flags.band_rows, "band rows within 42 of a band's first row; drops GlobalMUX");
+    app.add_flag("--band-rows", opt.flags.band_rows,
+                 "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
     app.add_flag("--merge-first-columns", opt.flags.merge_first_columns, "let x 1 share the tile column of x 0");
     app.add_option("--lookup", opt.lookups, "where architecture location X,Y falls (marked on the picture); repeat for more")

@@ -4,6 +4,7 @@
 #include "grid_run.h"
 
 #include <shw32.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstring>
 #include <iostream>
@@ -84,7 +85,7 @@ std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_
 
 } // namespace
 
-bool is_global_io(const site& s) { return std::strcmp(s.name, "GlobalIO") == 0; }
+bool is_global_io(const site& s) { return detail::is_named(s.name, detail::global_io); }
 
 std::string flag_text(const build_flags& flags)
 {
@@ -132,35 +133,31 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
     }
 }
 
-// The array the library's range check names: its message gives the site
-// type's name on its second line and the six values on its third. The first
-// array of that name with those values is the one in the file.
+// The array the library's range check refused: the first, in list order after
+// the cut, that the shared rule puts outside what the build can hold. The
+// first array of the file with that site type and those values is the one
+// named; a piece the cut made from a "RegularIO" array is named by its values.
 std::string grid_run::refused_array() const
 {
-    const std::string& d = diagnostics_;
-    const std::string name_mark = "\n   ", values_mark = "\nlocation array in the architecture file: (";
-    const std::size_t name_at = d.find(name_mark);
-    const std::size_t values_at = d.find(values_mark);
-    const std::size_t values_end = d.find(')', values_at);
-    if (name_at == std::string::npos || values_at == std::string::npos || values_at < name_at ||
-        values_end == std::string::npos)
-        return "a location array";
-    const std::string name = d.substr(name_at + name_mark.size(), values_at - name_at - name_mark.size());
-    const std::size_t first = values_at + values_mark.size();
-    const std::string values = d.substr(first, values_end - first);
-    for (std::size_t i = 0; i < description_.sites.size(); ++i) {
-        if (description_.sites[i].name != name)
-            continue;
-        for (std::size_t j = 0; j < description_.sites[i].locs.size(); ++j) {
-            const siteLoc& a = description_.sites[i].locs[j];
-            const std::string these = std::to_string(a.xStart) + ", " + std::to_string(a.yStart) + ", " +
-                                      std::to_string(a.xStep) + ", " + std::to_string(a.yStep) + ", " +
-                                      std::to_string(a.xCount) + ", " + std::to_string(a.yCount);
-            if (these == values)
-                return array_place(description_, i, j) + " (" + values + ")";
+    for (const site* s : arch_.sites) {
+        const bool top_row_noted = detail::has_noted_top_row(s->name);
+        for (const siteLoc& a : s->locs) {
+            if (!detail::outside_build_domain(a, top_row_noted))
+                continue;
+            const std::string values = std::to_string(a.xStart) + ", " + std::to_string(a.yStart) + ", " +
+                                       std::to_string(a.xStep) + ", " + std::to_string(a.yStep) + ", " +
+                                       std::to_string(a.xCount) + ", " + std::to_string(a.yCount);
+            for (std::size_t i = 0; i < description_.sites.size(); ++i) {
+                if (description_.sites[i].name != s->name)
+                    continue;
+                for (std::size_t j = 0; j < description_.sites[i].locs.size(); ++j)
+                    if (detail::same_array(description_.sites[i].locs[j], a))
+                        return array_place(description_, i, j) + " (" + values + ")";
+            }
+            return std::string("a location array of \"") + s->name + "\" (" + values + ")";
         }
     }
-    return "a location array of \"" + name + "\" (" + values + ")";
+    return "a location array";
 }
 
 // Replays the recording order through the library's own lookup: the first
@@ -201,7 +198,7 @@ const plmtCell* grid_run::cell(coord_t tile) const
 {
     if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
         return nullptr;
-    return &arch_.plmtMatrix[std::int64_t{tile.x} * (std::int64_t{arch_.maxTileY} + 1) + tile.y];
+    return &arch_.plmtMatrix[detail::cell_index(tile.x, tile.y, arch_.maxTileY)];
 }
 
 std::vector<std::int64_t> grid_run::tiles_per_site() const

@@ -3,6 +3,8 @@
 // lookup and, with the listing, occupied tile, so that it reads in a diff as
 // well as in a script. Its size follows the architecture: nothing in it grows
 // with the coordinate range, and the per-tile listing is only there when asked for.
+#include <vorkel/detail/domain_rules.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -88,8 +90,8 @@ void write_json(std::ostream& out, const report_input& in)
     for (const std::int64_t n : tiles)
         occupied += n;
     out << "  \"occupiedTiles\": " << occupied << ",\n";
-    out << "  \"maxCoreTileY\": " << row_or_null(noted_top_row(run, "core")) << ",\n";
-    out << "  \"maxMemoryDmuxTileY\": " << row_or_null(noted_top_row(run, "memoryDmux")) << ",\n";
+    out << "  \"maxCoreTileY\": " << row_or_null(noted_top_row(run, detail::core)) << ",\n";
+    out << "  \"maxMemoryDmuxTileY\": " << row_or_null(noted_top_row(run, detail::memory_dmux)) << ",\n";
     out << "  \"xToTileXRuns\": ";
     write_runs(out, a.xToTileX, a.maxX);
     out << ",\n  \"yToTileYRuns\": ";

@@ -2,6 +2,8 @@
 // type its locations before and after the I/O cut and its tiles, the overlap
 // that stopped the build, the lookups, the check and, when asked for, every
 // occupied tile.
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -72,10 +74,10 @@ std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name)
         return std::nullopt;
     bool held = false;
     for (std::size_t i = 0; i < run.site_count() && !held; ++i)
-        held = std::strcmp(run.site_at(i).name, name) == 0 && location_count(run.site_at(i).locs) > 0;
+        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
     if (!held)
         return std::nullopt;
-    return std::strcmp(name, "core") == 0 ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
+    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
 }
 
 std::int64_t location_count(const std::vector<siteLoc>& locs)
@@ -111,7 +113,7 @@ void write_summary(std::ostream& out, const report_input& in)
             const std::optional<std::int32_t> r = noted_top_row(run, name);
             return std::string(name) + " " + (r ? std::to_string(*r) : "none");
         };
-        out << "highest tile row: " << row("core") << ", " << row("memoryDmux") << "\n";
+        out << "highest tile row: " << row(detail::core) << ", " << row(detail::memory_dmux) << "\n";
     }
     out << "\n";
     write_sites(out, run);

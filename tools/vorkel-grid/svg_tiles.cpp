@@ -1,5 +1,7 @@
 // The tiles of the picture: site-type colours and, for a view small enough,
 // one square per tile with a tooltip (svg_blocks.cpp draws the large ones).
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +16,8 @@ namespace {
 const char* known_colour(const std::string& name)
 {
     static const std::pair<const char*, const char*> known[] = {
-        {"core", "#4e79a7"},     {"memoryDmux", "#b07aa1"}, {"RegularIO", "#59a14f"},
-        {"GlobalIO", "#f28e2b"}, {"GlobalMUX", "#76b7b2"},
+        {detail::core, "#4e79a7"},      {detail::memory_dmux, "#b07aa1"}, {detail::regular_io, "#59a14f"},
+        {detail::global_io, "#f28e2b"}, {detail::global_mux, "#76b7b2"},
     };
     for (const auto& [n, c] : known)
         if (name == n)
