@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-#include "svg_parts.h"
+#include "svg_drawing.h"
 
 namespace vorkel::inspector::svg {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "svg_parts.h"
+#include "svg_drawing.h"
 
 namespace vorkel::inspector::svg {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <utility>
 
-#include "svg_parts.h"
+#include "svg_drawing.h"
 
 namespace vorkel::inspector::svg {
 namespace {

@@ -1,34 +1,16 @@
-// The pieces the SVG picture is drawn from, shared by its sources: the
-// colours of the site types, the page layout, XML text, and the drawing of
-// tiles, blocks and marks.
+// Where things go on the page: the squares of the view and their size, the
+// margins the labels need, and the legend's columns.
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <string>
 #include <vector>
 
-#include "grid_run.h"
 #include "svg_picture.h"
 
 namespace vorkel::inspector::svg {
 
-inline constexpr const char* empty_fill = "#ffffff";
-// Reserved for the overlap: no site type is drawn in it.
-inline constexpr const char* alarm = "#e00000";
-inline constexpr const char* lookup_ink = "#111111";
-inline constexpr int label_font = 11;
-
-// Site types that share a name share a colour and a legend entry.
-struct colouring {
-    std::vector<std::string> names, colours;
-    std::vector<std::size_t> of_site;
-    std::vector<std::int64_t> tiles;
-};
-
-colouring colour_sites(const grid_run& run);
+struct texts;
 
 // The page: `bcols` x `brows` squares of `sx` x `sy` pixels, each standing
 // for `block_x` x `block_y` tiles of the view, which starts at tile column
@@ -60,22 +42,24 @@ struct layout {
     double tile_h() const { return double(sy) / block_y; }
 };
 
-// XML text; bytes that do not form UTF-8 (a path may hold any) become '?'.
-std::string xml(const std::string& s);
-std::string pos(coord_t c);
-// A width estimate of a text in pixels, on the generous side.
-int text_width(const std::string& s, int size, double em = 0.6);
-// A pixel position with one decimal, as SVG attributes take it.
-std::string px(double v);
+inline int ceil_div(int a, int b) { return (a + b - 1) / b; }
 
-// One square per tile, with a tooltip naming what the tile holds.
-void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress);
-// Blocks of L.block_x x L.block_y tiles, and over them the site types that
-// are thin against their blocks as lines; needs the pattern "mixed" defined.
-void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress);
-// The clashing tile of an overlap, when the view shows it.
-void draw_overlap(std::ostream& out, const grid_run& run, const colouring& c, const layout& L);
-// The --lookup points the view shows, numbered as in the legend.
-void draw_lookups(std::ostream& out, const std::vector<lookup_answer>& lookups, const layout& L);
+// The squares of a view of the grid.
+layout size_view(const tile_region& v);
+// The margins, the legend's place and the page's size, for the texts to show
+// and a legend of at most `legend_rows` entries a column.
+void plan(layout& L, const texts& t, int legend_rows);
+
+// Entries of the legend, and columns of them, at most: a device of thousands
+// of site types gets the ones holding the most tiles and a line for the rest.
+constexpr int legend_rows_least = 24;
+constexpr int legend_columns_most = 4;
+
+// The legend in columns of at most `rows` entries: the x offset of each
+// column from the first, and the page width it takes.
+struct legend_columns {
+    std::vector<int> x;
+    int width = 0;
+};
 
 } // namespace vorkel::inspector::svg
