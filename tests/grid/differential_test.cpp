@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <new>
 #include <random>
 #include <sstream>
@@ -170,6 +171,51 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
             const std::string diff = difference(p);
             ASSERT_EQ(diff, "") << "case " << key << ": " << done.str();
         }
+    }
+}
+
+// The many-point cut's rarer roads: 70 to 300 overlapping "RegularIO" arrays,
+// so that cells crowd and are rebuilt smaller and pieces span too many cells
+// to index; a dense "GlobalIO" source, so that the cell table grows; and a
+// grid held whose row table has gaps, so that the row diagnostics are written.
+TEST(Differential, CrowdedCutsMatchTheLiteralReference)
+{
+    for (std::uint32_t key = 1; key <= 6; ++key) {
+        std::mt19937 rng(key);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        // Rows every third y hold a tile row, the others none.
+        std::vector<reference::ref_site> types{{"core", {{0, 0, 1, 3, 2, 60}}}};
+        twin p(types);
+        p.lib.expandSiteLocs();
+        p.ref.expand(false, false, false, std::cout);
+        ASSERT_EQ(difference(p), "");
+
+        // Large arrays over one another; a sparse source whose points lie far
+        // apart, so that the cells start large, crowd and are made smaller,
+        // and a small dense one beside it.
+        std::vector<siteLoc> regular;
+        for (int n = pick(70, 300); n > 0; --n)
+            regular.push_back({pick(0, 60), pick(0, 60), pick(1, 3), pick(1, 3), pick(60, 160), pick(60, 160)});
+        std::vector<siteLoc> global{{pick(0, 9), pick(0, 9), pick(17, 23), pick(17, 23), 12, 12},
+                                    {pick(100, 120), pick(100, 120), 1, 1, pick(3, 6), pick(3, 6)}};
+        p.owned.add("RegularIO", regular);
+        p.owned.add("GlobalIO", global);
+        p.ref.sites.push_back({"RegularIO", regular});
+        p.ref.sites.push_back({"GlobalIO", global});
+
+        std::ostringstream ref_out;
+        std::string lib_text;
+        bool lib_said = false, ref_said = false;
+        {
+            stdout_capture out;
+            lib_said = p.lib.removeOverlapFromIOSites(&p.lib_site(2));
+            lib_text = out.text();
+        }
+        ref_said = p.ref.remove_overlap_from_io_sites(2, ref_out);
+        EXPECT_TRUE(lib_said && ref_said) << "case " << key;
+        EXPECT_NE(lib_text, "") << "case " << key << ": the row diagnostics were reached";
+        ASSERT_EQ(lib_text, ref_out.str()) << "case " << key;
+        ASSERT_EQ(difference(p), "") << "case " << key;
     }
 }
 
