@@ -71,8 +71,11 @@ public:
 //       (an overlap, or a location array the grid cannot hold);
 //   -1  when memory for a table or the matrix was not obtained.
 // Members keep what was written before a throw, and tables obtained so far
-// stay referenced until contractSiteLocs. Growing a location list while
-// cutting may throw std::bad_alloc; the list is then exactly as it was.
+// stay referenced until contractSiteLocs. A location list that must grow while
+// cutting, and cannot, throws std::bad_alloc: removeSite leaves the list
+// exactly as it was, an I/O cut keeps the points it cut before that one. No
+// other shortage of memory stops a cut: without room for its own indexes it
+// carries on point by point in the list, as the plain algorithm does.
 //
 // What the members write to standard output, each text ended by a line end
 // and a flush, numbers always in plain decimal whatever the stream's flags or
@@ -122,8 +125,9 @@ public:
     // order. A zero step reads as 5 in x and 32 in y and is written back. May
     // throw std::bad_alloc while the list grows, leaving it exactly as it was.
     void removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y);
-    // Cuts the locations of `io` out of the last "RegularIO" site type.
-    // False, and nothing changed, when io is null or there is no "RegularIO".
+    // Cuts the locations of `io` out of the last "RegularIO" site type, point
+    // by point in walk order (arrays in order, x outer, y inner). False, and
+    // nothing changed, when io is null or there is no "RegularIO".
     bool removeOverlapFromIOSites(const site* io);
 
 private:
