@@ -37,6 +37,24 @@ bool try_reserve(std::vector<siteLoc>& v, std::size_t count) noexcept
     }
 }
 
+// The result of cutting (x, y) out of one array, appended to `out`: the array
+// whole (with the steps in use) or its pieces, each left or right piece
+// followed by the row diagnostic. `out` has the room.
+void append_cut(std::vector<siteLoc>& out, const siteLoc& a, std::int32_t x, std::int32_t y, const VorkelPl_arch& arch)
+{
+    if (!box_of(a).contains(x, y)) {
+        out.push_back(with_cut_steps(a));
+        return;
+    }
+    const pieces cut = cut_pieces(a, x, y);
+    for (int i = 0; i < cut.count; ++i) {
+        out.push_back(cut.piece[i]);
+        const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
+        if (side && row_lacks_tile(arch, cut.band_y))
+            messages::row_without_tile(cut.kind[i] == piece_kind::right);
+    }
+}
+
 // The cut of (x, y) made in the list itself: each array taken off the front
 // and its result appended at the back, the row diagnostic right after a left
 // or right piece. The list grows where the plain cut's would: when it must
@@ -60,17 +78,7 @@ void cut_in_place(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y, co
     for (std::size_t k = 0; k < n; ++k) {
         const siteLoc a = list.front();
         list.erase(list.begin());
-        if (!box_of(a).contains(x, y)) {
-            list.push_back(with_cut_steps(a));
-            continue;
-        }
-        const pieces cut = cut_pieces(a, x, y);
-        for (int i = 0; i < cut.count; ++i) {
-            list.push_back(cut.piece[i]);
-            const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
-            if (side && row_lacks_tile(arch, cut.band_y))
-                messages::row_without_tile(cut.kind[i] == piece_kind::right);
-        }
+        append_cut(list, a, x, y, arch);
     }
 }
 
@@ -99,19 +107,8 @@ void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::
         cut_in_place(list, x, y, *this);
         return;
     }
-    for (const siteLoc& a : list) {
-        if (!box_of(a).contains(x, y)) {
-            result.push_back(with_cut_steps(a));
-            continue;
-        }
-        const pieces cut = cut_pieces(a, x, y);
-        for (int i = 0; i < cut.count; ++i) {
-            result.push_back(cut.piece[i]);
-            const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
-            if (side && row_lacks_tile(*this, cut.band_y))
-                messages::row_without_tile(cut.kind[i] == piece_kind::right);
-        }
-    }
+    for (const siteLoc& a : list)
+        append_cut(result, a, x, y, *this);
     list.swap(result);
 }
 
