@@ -55,6 +55,32 @@ void append_cut(std::vector<siteLoc>& out, const siteLoc& a, std::int32_t x, std
     }
 }
 
+// What the plain cut writes before its list runs out of room: it appends
+// piece after piece, writing each row diagnostic right after its piece, until
+// an append finds the list full and the growth fails.
+void say_until_full(const std::vector<siteLoc>& list, std::int32_t x, std::int32_t y, const VorkelPl_arch& arch)
+{
+    std::size_t size = list.size();
+    for (const siteLoc& a : list) {
+        --size; // taken off the front
+        if (!box_of(a).contains(x, y)) {
+            if (size == list.capacity())
+                return;
+            ++size;
+            continue;
+        }
+        const pieces cut = cut_pieces(a, x, y);
+        for (int i = 0; i < cut.count; ++i) {
+            if (size == list.capacity())
+                return;
+            ++size;
+            const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
+            if (side && row_lacks_tile(arch, cut.band_y))
+                messages::row_without_tile(cut.kind[i] == piece_kind::right);
+        }
+    }
+}
+
 // The cut of (x, y) made in the list itself: each array taken off the front
 // and its result appended at the back, the row diagnostic right after a left
 // or right piece. The list grows where the plain cut's would: when it must
@@ -73,7 +99,12 @@ void cut_in_place(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y, co
         std::size_t room = list.capacity();
         while (room < most)
             room = room == 0 ? 1 : 2 * room;
-        list.reserve(room);
+        try {
+            list.reserve(room);
+        } catch (...) {
+            say_until_full(list, x, y, arch);
+            throw;
+        }
     }
     for (std::size_t k = 0; k < n; ++k) {
         const siteLoc a = list.front();

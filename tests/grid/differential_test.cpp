@@ -76,6 +76,16 @@ private:
     std::mt19937 rng_;
 };
 
+// Both sides' lists with no spare room, so that a cut without memory must
+// grow them at the same point.
+void trim_lists(twin& p)
+{
+    for (site* s : p.lib.sites)
+        s->locs.shrink_to_fit();
+    for (reference::ref_site& s : p.ref.sites)
+        s.locs.shrink_to_fit();
+}
+
 TEST(Differential, LibraryMatchesTheLiteralReference)
 {
     const bool can_refuse = binding_reaches_manager();
@@ -90,13 +100,21 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
             outcome lib_result = outcome::none, ref_result = outcome::none;
             std::string lib_text;
             const int what = g.pick(0, 99);
+            // Now and then an operation runs with no memory at all: the library's
+            // every request refused, the reference's lists unable to grow.
+            const bool starved = can_refuse && g.chance(10);
+            if (starved) {
+                trim_lists(p);
+                done << "starved ";
+            }
+            p.ref.growth_refused = starved;
             {
-                stdout_capture out;
+                stdout_capture out(4096);
                 if (what < 35) {
                     const bool band = g.chance(30), keep = g.chance(30), merge = g.chance(30);
-                    refuse refused = refuse::none;
-                    long grant = -1;
-                    if (can_refuse && g.chance(15)) {
+                    refuse refused = starved ? refuse::x_table : refuse::none;
+                    long grant = starved ? 0 : -1;
+                    if (!starved && can_refuse && g.chance(15)) {
                         // Count the requests of a full build on an equal copy, then
                         // refuse one of the last three: x table, y table, matrix.
                         long needed = 0;
@@ -133,15 +151,21 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                         y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
                     }
                     done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
-                    lib_result = outcome_of([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
+                    {
+                        fail_after limit(starved ? 0 : -1);
+                        lib_result = outcome_of([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
+                    }
                     ref_result = outcome_of([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
                 } else if (what < 65) {
                     const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
                     done << "removeOverlapFromIOSites(" << io << "); ";
                     bool lib_said = false, ref_said = false;
-                    lib_result = outcome_of([&] {
-                        lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
-                    });
+                    {
+                        fail_after limit(starved ? 0 : -1);
+                        lib_result = outcome_of([&] {
+                            lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
+                        });
+                    }
                     ref_result = outcome_of([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
                     EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
                 } else if (what < 85) {
@@ -166,6 +190,7 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                 }
                 lib_text = out.text();
             }
+            p.ref.growth_refused = false;
             ASSERT_EQ(lib_result, ref_result) << "case " << key << ": " << done.str();
             ASSERT_EQ(lib_text, ref_out.str()) << "case " << key << ": " << done.str();
             const std::string diff = difference(p);

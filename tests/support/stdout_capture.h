@@ -2,6 +2,7 @@
 // messages there). Free of any test framework.
 #pragma once
 
+#include <cstddef>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -10,7 +11,15 @@ namespace vorkel::test {
 
 class stdout_capture {
 public:
-    stdout_capture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+    // `room` characters are obtained at once, so that what is written while
+    // memory is refused (up to that much) is still collected.
+    explicit stdout_capture(std::size_t room = 0) : old_(std::cout.rdbuf(buffer_.rdbuf()))
+    {
+        if (room > 0) {
+            buffer_.str(std::string(room, ' '));
+            buffer_.str(std::string());
+        }
+    }
     ~stdout_capture() { std::cout.rdbuf(old_); }
     stdout_capture(const stdout_capture&) = delete;
     stdout_capture& operator=(const stdout_capture&) = delete;
