@@ -100,13 +100,13 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
     const auto& o = run.overlap_found();
 
-    out << "{\"format\":" << page_format << ",\n\"architecture\":" << quoted(run.description().path)
-        << ",\n\"flags\":{\"bandRows\":" << boolean(f.band_rows) << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines)
-        << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}"
-        << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]"
-        << ",\n\"tables\":" << (a.xToTileX != nullptr && a.yToTileY != nullptr ? "true" : "false")
-        << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]"
-        << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, "core"))
+    const bool tables = a.xToTileX != nullptr && a.yToTileY != nullptr;
+    out << "{\"format\":" << page_format << ",\n\"architecture\":" << quoted(run.description().path);
+    out << ",\n\"flags\":{\"bandRows\":" << boolean(f.band_rows)
+        << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines) << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}";
+    out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
+    out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
+    out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, "core"))
         << ",\n\"maxMemoryDmuxTileY\":" << number_or_null(noted_top_row(run, "memoryDmux"));
     out << ",\n\"x\":";
     write_table(out, a.xToTileX, a.maxX);
@@ -137,8 +137,8 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
 
     out << ",\n\"overlap\":";
     if (o)
-        out << "{\"site\":" << o->incoming << ",\"holder\":" << o->holder << ",\"loc\":[" << o->loc.x << ","
-            << o->loc.y << "],\"tile\":[" << o->tile.x << "," << o->tile.y << "],\"held\":[" << o->held_loc.x << ","
+        out << "{\"site\":" << o->incoming << ",\"holder\":" << o->holder << ",\"loc\":[" << o->loc.x << "," << o->loc.y
+            << "],\"tile\":[" << o->tile.x << "," << o->tile.y << "],\"held\":[" << o->held_loc.x << ","
             << o->held_loc.y << "],\"before\":" << o->before << "}";
     else
         out << "null";
