@@ -103,7 +103,8 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     const bool tables = a.xToTileX != nullptr && a.yToTileY != nullptr;
     out << "{\"format\":" << page_format << ",\n\"architecture\":" << quoted(run.description().path);
     out << ",\n\"flags\":{\"bandRows\":" << boolean(f.band_rows)
-        << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines) << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}";
+        << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines)
+        << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}";
     out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
     out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
     out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, "core"))

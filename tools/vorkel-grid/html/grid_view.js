@@ -155,14 +155,16 @@ class GridView {
       this.columnAt = new Float64Array(P.w);
       this.rowAt = new Float64Array(P.h);
     }
+    // A pixel that covers any part of the grid shows the line under its
+    // middle, or the nearest one: a grid thinner than a pixel stays a line.
+    const line = (from, to, lines) =>
+      (to <= 0 || from >= lines ? -1 : Math.floor(Math.min(Math.max((from + to) / 2, 0), lines - 1) / 2 ** shift));
     for (let px = 0; px < P.w; ++px) {
-      const tx = Math.floor((P.l + px + 0.5 - this.ox) / this.s);
-      this.columnAt[px] = tx < 0 || tx >= m.columns ? -1 : Math.floor(tx / 2 ** shift) * level.rows;
+      const tx = line((P.l + px - this.ox) / this.s, (P.l + px + 1 - this.ox) / this.s, m.columns);
+      this.columnAt[px] = tx < 0 ? -1 : tx * level.rows;
     }
-    for (let py = 0; py < P.h; ++py) {
-      const ty = Math.floor((this.oy - (P.t + py + 0.5)) / this.s);
-      this.rowAt[py] = ty < 0 || ty >= m.rows ? -1 : Math.floor(ty / 2 ** shift);
-    }
+    for (let py = 0; py < P.h; ++py)
+      this.rowAt[py] = line((this.oy - P.t - py - 1) / this.s, (this.oy - P.t - py) / this.s, m.rows);
     const out = this.pixels, values = level.values, colour = this.colour32, outside = rgba32(ink.outside);
     for (let py = 0, i = 0; py < P.h; ++py) {
       const row = this.rowAt[py];
@@ -198,9 +200,12 @@ class GridView {
       ctx.lineWidth = 1;
       ctx.stroke();
     }
+    // Just outside the pixels the tiles took, so that it hides no edge line
+    // (an I/O ring), nor a grid thinner than a pixel.
+    const left = Math.floor(gx0), right = Math.ceil(gx1), top = Math.floor(gy0), bottom = Math.ceil(gy1);
     ctx.strokeStyle = ink.frame;
     ctx.lineWidth = 1;
-    ctx.strokeRect(Math.round(gx0) - 0.5, Math.round(gy0) - 0.5, Math.round(gx1 - gx0) + 1, Math.round(gy1 - gy0) + 1);
+    ctx.strokeRect(left - 0.5, top - 0.5, right - left + 1, bottom - top + 1);
   }
 
   ring(tx, ty, colour, width) {

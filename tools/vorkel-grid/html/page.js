@@ -13,7 +13,8 @@
   const pos = (x, y) => `(${x}, ${y})`;
   const typeOf = (s) => data.types[data.sites[s].type];
   const nameOf = (s) => (typeOf(s).name === '' ? '""' : typeOf(s).name);
-  const counted = (n, noun) => `${n.toLocaleString('en')} ${noun}${n === 1 ? '' : 's'}`;
+  const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); // 1,234,567
+  const counted = (n, noun) => `${grouped(n)} ${noun}${n === 1 ? '' : 's'}`;
   document.title = `${data.architecture}: ${model.columns} x ${model.rows} tiles`;
 
   // -- colours and the legend's toggles
@@ -77,7 +78,7 @@
     drawn: (level) => {
       const s = view.s / view.dpr;
       text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`
-        : `1 px = ${(1 / s).toFixed(1)} tiles; each pixel shows the rarest site type of its ${2 ** level} x ${2 ** level} block`);
+        : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type in its block of ${2 ** level} x ${2 ** level} tiles`);
     },
   };
   const pin = (tile, how) => { pinned = tile; view.marks.pinned = tile; showTile(tile, how); };
@@ -178,7 +179,7 @@
     let taken = 0;
     data.sites.forEach((s, i) => {
       const tr = make('tr', undefined, s.before !== s.after ? 'changed' : '');
-      for (const v of [nameOf(i), s.before, s.after, s.tiles]) tr.append(make('td', typeof v === 'number' ? v.toLocaleString('en') : v));
+      for (const v of [nameOf(i), s.before, s.after, s.tiles]) tr.append(make('td', typeof v === 'number' ? grouped(v) : v));
       body.append(tr);
       taken += s.before - s.after;
     });
