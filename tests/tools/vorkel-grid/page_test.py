@@ -56,7 +56,7 @@ def tool(*arguments, check=True):
 def arch_path(name):
     arch, file, _ = FIXTURES[name]
     if arch is None:
-        return os.path.join(args.source, file)
+        return file  # the tool runs in the source tree
     path = os.path.join(work, file)
     if not os.path.exists(path):
         with open(path, "w") as f:
@@ -203,6 +203,10 @@ class Page(unittest.TestCase):
         hover(0, 0)
         self.assertEqual(text("ro-tile"), "column 0, row 0", "released")
         self.assertEqual(text("ro-site"), "empty")
+        self.assertEqual(type_find("11,68").text, "(11, 68) \u2192 (9, 1): memoryDmux, recorded here.")
+        hover(15, 4)
+        self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "9,1", "found, so pinned")
+        shoot("find")
 
         open_page(page("merged"))
         hover(0, 4)

@@ -140,6 +140,7 @@
     return text(out, `${head}: ${tx < 0 ? `x ${a} has no tile column` : `y ${b} has no tile row`}; the ${tx < 0 ? 'row' : 'column'} is shaded.`);
   };
   $('find-form').addEventListener('submit', (e) => { e.preventDefault(); find($('find').value); });
+  $('find').addEventListener('keydown', (e) => { if (e.key === 'Escape') e.target.blur(); }); // back to the keys
 
   // -- the side panel
   const legend = () => {
@@ -156,6 +157,14 @@
       row.append(box, swatch, make('span', t.name === '' ? '""' : t.name, 'name'), make('span', counted(t.tiles, 'tile'), 'count'));
       list.append(row);
     });
+    const o = data.overlap;
+    if (o) { // as the clashing tile is drawn: the holder, the newcomer in its corner
+      const mark = $('legend-overlap');
+      mark.hidden = false;
+      mark.querySelector('.swatch').style.background = `linear-gradient(to bottom right, ${typeOf(o.holder).colour} 50%, ${typeOf(o.site).colour} 50%)`;
+      text(mark.querySelector('.name'), `overlap: ${nameOf(o.site)} (corner) on ${nameOf(o.holder)}`);
+    }
+    $('legend-lookup').hidden = data.lookups.length === 0;
     $('legend-all').addEventListener('click', () => {
       const all = !shown.every(Boolean);
       shown.fill(all);
