@@ -14,16 +14,18 @@ namespace {
 
 using namespace vorkel::test;
 
-// The data: the text of the script element holding it, parsed.
-nlohmann::json page_data(const std::string& page)
+// The text of the script element that holds the data.
+std::string data_text(const std::string& page)
 {
     const std::string open = "<script id=\"grid-data\" type=\"application/json\">";
     const std::size_t from = page.find(open);
     if (from == std::string::npos)
-        return nullptr;
+        return "null";
     const std::size_t first = from + open.size();
-    return nlohmann::json::parse(page.substr(first, page.find("</script>", first) - first));
+    return page.substr(first, page.find("</script>", first) - first);
 }
+
+nlohmann::json page_data(const std::string& page) { return nlohmann::json::parse(data_text(page)); }
 
 std::size_t occurrences(const std::string& text, const std::string& what)
 {
@@ -76,7 +78,7 @@ TEST(VorkelGridPage, NamesCannotEndTheScript)
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string page = slurp(dir + "/page.html");
     EXPECT_EQ(occurrences(page, "</script>"), 2u) << "the data's and the code's own ends";
-    EXPECT_EQ(occurrences(page, "<!--"), 1u) << "the page's opening comment";
+    EXPECT_EQ(data_text(page).find('<'), std::string::npos) << "neither \"</script\" nor \"<!--\" in the data";
     const nlohmann::json data = page_data(page);
     EXPECT_EQ(data["types"][0]["name"], "</script><script>alert(1)</script>");
     EXPECT_EQ(data["types"][1]["name"], "<!-- a&b");

@@ -165,8 +165,11 @@ class GridModel {
     for (let i = this.arrays.length - 1; i >= 0; --i) {
       const a = this.arrays[i];
       if (a.site !== s || a.base >= this.limit) continue;
-      const k0 = Math.max(0, Math.ceil((xs[0] - a.x0) / a.sx)), k1 = Math.min(a.nx - 1, Math.floor((xs[1] - a.x0) / a.sx));
-      const m0 = Math.max(0, Math.ceil((ys[0] - a.y0) / a.sy)), m1 = Math.min(a.ny - 1, Math.floor((ys[1] - a.y0) / a.sy));
+      // The array's columns and rows within the two lines' coordinates.
+      const k0 = Math.max(0, Math.ceil((xs[0] - a.x0) / a.sx));
+      const k1 = Math.min(a.nx - 1, Math.floor((xs[1] - a.x0) / a.sx));
+      const m0 = Math.max(0, Math.ceil((ys[0] - a.y0) / a.sy));
+      const m1 = Math.min(a.ny - 1, Math.floor((ys[1] - a.y0) / a.sy));
       for (let k = k1; k >= k0; --k) {
         const x = a.x0 + k * a.sx;
         if (this.x.lineOf(x) !== tx) continue;

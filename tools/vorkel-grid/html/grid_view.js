@@ -109,7 +109,8 @@ class GridView {
   // The centre of a tile in page coordinates (CSS pixels).
   screenOf(tx, ty) {
     const r = this.canvas.getBoundingClientRect();
-    return { x: r.left + (this.ox + (tx + 0.5) * this.s) / this.dpr, y: r.top + (this.oy - (ty + 0.5) * this.s) / this.dpr };
+    return { x: r.left + (this.ox + (tx + 0.5) * this.s) / this.dpr,
+             y: r.top + (this.oy - (ty + 0.5) * this.s) / this.dpr };
   }
 
   redraw() {
@@ -181,8 +182,10 @@ class GridView {
   visible() {
     const P = this.plot, m = this.model;
     return {
-      x0: Math.max(0, Math.floor((P.l - this.ox) / this.s)), x1: Math.min(m.columns - 1, Math.floor((P.l + P.w - this.ox) / this.s)),
-      y0: Math.max(0, Math.floor((this.oy - P.t - P.h) / this.s)), y1: Math.min(m.rows - 1, Math.floor((this.oy - P.t) / this.s)),
+      x0: Math.max(0, Math.floor((P.l - this.ox) / this.s)),
+      x1: Math.min(m.columns - 1, Math.floor((P.l + P.w - this.ox) / this.s)),
+      y0: Math.max(0, Math.floor((this.oy - P.t - P.h) / this.s)),
+      y1: Math.min(m.rows - 1, Math.floor((this.oy - P.t) / this.s)),
     };
   }
 
@@ -194,8 +197,16 @@ class GridView {
     const gx0 = this.ox, gy0 = this.oy - m.rows * this.s, gx1 = this.ox + m.columns * this.s, gy1 = this.oy;
     if (this.s >= 8 * this.dpr) {
       ctx.beginPath();
-      for (let x = v.x0; x <= v.x1 + 1; ++x) { const p = Math.round(this.ox + x * this.s) + 0.5; ctx.moveTo(p, gy0); ctx.lineTo(p, gy1); }
-      for (let y = v.y0; y <= v.y1 + 1; ++y) { const p = Math.round(this.oy - y * this.s) + 0.5; ctx.moveTo(gx0, p); ctx.lineTo(gx1, p); }
+      for (let x = v.x0; x <= v.x1 + 1; ++x) {
+        const p = Math.round(this.ox + x * this.s) + 0.5;
+        ctx.moveTo(p, gy0);
+        ctx.lineTo(p, gy1);
+      }
+      for (let y = v.y0; y <= v.y1 + 1; ++y) {
+        const p = Math.round(this.oy - y * this.s) + 0.5;
+        ctx.moveTo(gx0, p);
+        ctx.lineTo(gx1, p);
+      }
       ctx.strokeStyle = ink.line;
       ctx.lineWidth = 1;
       ctx.stroke();
@@ -263,7 +274,10 @@ class GridView {
       ctx.fillStyle = ink.lookup;
       ctx.fillText(String(i + 1), x + w / 2 + r + dpr, y + w / 2 - r + 2 * dpr);
     });
-    if (mk.found) { this.frame(mk.found[0], mk.found[1], ink.found, 3); this.ring(mk.found[0], mk.found[1], ink.found, 1.5); }
+    if (mk.found) {
+      this.frame(mk.found[0], mk.found[1], ink.found, 3);
+      this.ring(mk.found[0], mk.found[1], ink.found, 1.5);
+    }
     if (mk.pinned) this.frame(mk.pinned[0], mk.pinned[1], ink.pinned, 2);
     if (mk.hover && this.s >= 3 * dpr) this.frame(mk.hover[0], mk.hover[1], ink.frame, 1);
   }
@@ -337,7 +351,11 @@ class GridView {
       const d = this.dragging;
       if (d) {
         if (!d.moved && Math.hypot(e.clientX - d.x, e.clientY - d.y) > 3) d.moved = true;
-        if (d.moved) { this.pan((e.clientX - d.x) * dpr(), (e.clientY - d.y) * dpr()); d.x = e.clientX; d.y = e.clientY; }
+        if (d.moved) {
+          this.pan((e.clientX - d.x) * dpr(), (e.clientY - d.y) * dpr());
+          d.x = e.clientX;
+          d.y = e.clientY;
+        }
         return;
       }
       if (e.target === c) this.hover(this.tileAt(e.clientX, e.clientY));

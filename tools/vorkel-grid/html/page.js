@@ -9,7 +9,12 @@
   const model = new GridModel(data);
   const $ = (id) => document.getElementById(id);
   const text = (el, t) => { el.textContent = t; return el; };
-  const make = (tag, t, cls) => { const e = document.createElement(tag); if (t !== undefined) e.textContent = t; if (cls) e.className = cls; return e; };
+  const make = (tag, t, cls) => {
+    const e = document.createElement(tag);
+    if (t !== undefined) e.textContent = t;
+    if (cls) e.className = cls;
+    return e;
+  };
   const pos = (x, y) => `(${x}, ${y})`;
   const typeOf = (s) => data.types[data.sites[s].type];
   const nameOf = (s) => (typeOf(s).name === '' ? '""' : typeOf(s).name);
@@ -41,8 +46,9 @@
     const span = table.coordinatesOf(line);
     const n = span.reduce((t, [a, b]) => t + b - a + 1, 0);
     if (n === 1) return many;
-    const why = axis === 'x' ? (data.flags.mergeFirstColumns && span[0][0] <= 1 ? 'x 1 merged into the column of x 0' : `${n} columns`)
-                             : (data.flags.bandRows ? `${n} rows, banded within 42 of y ${span[0][0]}` : `${n} rows`);
+    const merged = data.flags.mergeFirstColumns && span[0][0] <= 1;
+    const why = axis === 'x' ? (merged ? 'x 1 merged into the column of x 0' : `${n} columns`)
+      : data.flags.bandRows ? `${n} rows, banded within 42 of y ${span[0][0]}` : `${n} rows`;
     return `${many} (${why})`;
   };
   const showTile = (tile, how) => {
@@ -62,8 +68,11 @@
     const notes = [];
     const o = data.overlap;
     if (o && o.tile[0] === tx && o.tile[1] === ty)
-      notes.push(`Overlap: ${nameOf(o.site)} ${pos(...o.loc)} came to this tile, which holds ${nameOf(o.holder)} ${pos(...o.held)}; the build stopped there.`);
-    data.lookups.forEach((l, i) => { if (lookups[i][0] === tx && lookups[i][1] === ty) notes.push(`Lookup ${i + 1}: ${pos(...l)}.`); });
+      notes.push(`Overlap: ${nameOf(o.site)} ${pos(...o.loc)} came to this tile, which holds ` +
+                 `${nameOf(o.holder)} ${pos(...o.held)}; the build stopped there.`);
+    data.lookups.forEach((l, i) => {
+      if (lookups[i][0] === tx && lookups[i][1] === ty) notes.push(`Lookup ${i + 1}: ${pos(...l)}.`);
+    });
     text($('ro-note'), notes.join(' '));
   };
   const hooks = {
@@ -71,14 +80,15 @@
     click: (tile) => {
       pinned = tile && !(pinned && pinned[0] === tile[0] && pinned[1] === tile[1]) ? tile : null;
       view.marks.pinned = pinned;
-      showTile(pinned || view.marks.hover, pinned ? 'pinned (click it again, or Esc, to release)' : 'under the pointer');
+      showTile(pinned || view.marks.hover, pinned ? 'pinned (click it again, or Esc)' : 'under the pointer');
       view.redraw();
     },
     siteColour: (s) => typeOf(s).colour,
     drawn: (level) => {
       const s = view.s / view.dpr;
       text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`
-        : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type in its block of ${2 ** level} x ${2 ** level} tiles`);
+        : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type in its block of ` +
+          `${2 ** level} x ${2 ** level} tiles`);
     },
   };
   const pin = (tile, how) => { pinned = tile; view.marks.pinned = tile; showTile(tile, how); };
@@ -90,7 +100,10 @@
   view.marks.lookups = lookups;
 
   // -- find: "x,y" is an architecture location, "t tx,ty" a tile
-  const int32 = (t) => { const n = Number(t); return Number.isInteger(n) && n >= -2147483648 && n <= 2147483647 ? n : null; };
+  const int32 = (t) => {
+    const n = Number(t);
+    return Number.isInteger(n) && n >= -2147483648 && n <= 2147483647 ? n : null;
+  };
   const find = (query) => {
     const out = $('find-result'), q = query.trim();
     out.className = '';
@@ -110,7 +123,8 @@
     if (tileQuery) {
       if (!model.hasTile(a, b)) {
         view.redraw();
-        return text(out, `No tile ${pos(a, b)}: the grid has tile columns 0..${model.maxTileX} and rows 0..${model.maxTileY}.`);
+        return text(out, `No tile ${pos(a, b)}: the grid has tile columns 0..${model.maxTileX} ` +
+                         `and rows 0..${model.maxTileY}.`);
       }
       view.marks.found = [a, b];
       view.centreOn(a, b, 16);
@@ -132,12 +146,14 @@
     }
     if (tx < 0 && ty < 0) {
       view.redraw();
-      return text(out, `${head}: ${model.held ? `outside the box x ${model.minX}..${model.maxX}, y ${model.minY}..${model.maxY}` : 'the grid holds no location'}.`);
+      const box = `outside the box x ${model.minX}..${model.maxX}, y ${model.minY}..${model.maxY}`;
+      return text(out, `${head}: ${model.held ? box : 'the grid holds no location'}.`);
     }
     // One line found: the lookup gives -1 for the coordinate without one.
     view.marks.foundLine = tx >= 0 ? ['x', tx] : ['y', ty];
     view.centreOn(tx >= 0 ? tx : null, ty >= 0 ? ty : null, 0);
-    return text(out, `${head}: ${tx < 0 ? `x ${a} has no tile column` : `y ${b} has no tile row`}; the ${tx < 0 ? 'row' : 'column'} is shaded.`);
+    const none = tx < 0 ? `x ${a} has no tile column` : `y ${b} has no tile row`;
+    return text(out, `${head}: ${none}; the ${tx < 0 ? 'row' : 'column'} is shaded.`);
   };
   $('find-form').addEventListener('submit', (e) => { e.preventDefault(); find($('find').value); });
   $('find').addEventListener('keydown', (e) => { if (e.key === 'Escape') e.target.blur(); }); // back to the keys
@@ -151,17 +167,23 @@
       box.type = 'checkbox';
       box.checked = true;
       box.dataset.type = String(k);
-      box.addEventListener('change', () => { shown[k] = box.checked; applyShown(); if (pinned) showTile(pinned, $('ro-state').textContent); });
+      box.addEventListener('change', () => {
+        shown[k] = box.checked;
+        applyShown();
+        if (pinned) showTile(pinned, $('ro-state').textContent);
+      });
       const swatch = make('span', undefined, 'swatch');
       swatch.style.background = t.colour;
-      row.append(box, swatch, make('span', t.name === '' ? '""' : t.name, 'name'), make('span', counted(t.tiles, 'tile'), 'count'));
+      const name = make('span', t.name === '' ? '""' : t.name, 'name');
+      row.append(box, swatch, name, make('span', counted(t.tiles, 'tile'), 'count'));
       list.append(row);
     });
     const o = data.overlap;
     if (o) { // as the clashing tile is drawn: the holder, the newcomer in its corner
       const mark = $('legend-overlap');
       mark.hidden = false;
-      mark.querySelector('.swatch').style.background = `linear-gradient(to bottom right, ${typeOf(o.holder).colour} 50%, ${typeOf(o.site).colour} 50%)`;
+      mark.querySelector('.swatch').style.background =
+        `linear-gradient(to bottom right, ${typeOf(o.holder).colour} 50%, ${typeOf(o.site).colour} 50%)`;
       text(mark.querySelector('.name'), `overlap: ${nameOf(o.site)} (corner) on ${nameOf(o.holder)}`);
     }
     $('legend-lookup').hidden = data.lookups.length === 0;
@@ -188,11 +210,13 @@
     let taken = 0;
     data.sites.forEach((s, i) => {
       const tr = make('tr', undefined, s.before !== s.after ? 'changed' : '');
-      for (const v of [nameOf(i), s.before, s.after, s.tiles]) tr.append(make('td', typeof v === 'number' ? grouped(v) : v));
+      tr.append(make('td', nameOf(i)), ...[s.before, s.after, s.tiles].map((n) => make('td', grouped(n))));
       body.append(tr);
       taken += s.before - s.after;
     });
-    text($('cut-note'), taken === 0 ? 'The cut took no location out.' : `The cut and the build took ${counted(taken, 'location')} out (the I/O cut from "RegularIO"${data.flags.bandRows ? ', and "GlobalMUX" with banded rows' : ''}).`);
+    const mux = data.flags.bandRows ? ', and "GlobalMUX" with banded rows' : '';
+    text($('cut-note'), taken === 0 ? 'The cut took no location out.'
+      : `The cut and the build took ${counted(taken, 'location')} out (the I/O cut from "RegularIO"${mux}).`);
     if (data.lookups.length) {
       const list = $('lookup-list');
       data.lookups.forEach(([x, y], i) => {
@@ -208,7 +232,8 @@
       const o = data.overlap;
       $('alarm').hidden = false;
       text($('alarm-message'), (at >= 0 ? d.slice(at) : d).replace(/\n$/, ''));
-      text($('alarm-clash'), `Overlap at tile ${pos(...o.tile)}: ${nameOf(o.site)} ${pos(...o.loc)} on ${nameOf(o.holder)} ${pos(...o.held)}, ringed in red; ` +
+      text($('alarm-clash'), `Overlap at tile ${pos(...o.tile)}: ${nameOf(o.site)} ${pos(...o.loc)} on ` +
+        `${nameOf(o.holder)} ${pos(...o.held)}, ringed in red; ` +
         `the build stopped there, after ${counted(o.before, 'location')}: the later ones are not drawn.`);
     } else if (d) {
       $('messages').hidden = false;
@@ -218,12 +243,16 @@
 
   // -- keys, for those without a wheel: + - zoom, arrows pan, 0 fits, Esc releases, / finds
   document.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement || e.ctrlKey || e.metaKey || e.altKey) return;
+    if ((e.target instanceof HTMLInputElement && e.target.type === 'text') || e.ctrlKey || e.metaKey || e.altKey) return;
     const step = (e.shiftKey ? 0.5 : 0.125) * Math.min(view.plot.w, view.plot.h);
     const act = { '+': () => view.zoomCentre(1.5), '=': () => view.zoomCentre(1.5), '-': () => view.zoomCentre(1 / 1.5),
       '_': () => view.zoomCentre(1 / 1.5), ArrowLeft: () => view.pan(step, 0), ArrowRight: () => view.pan(-step, 0),
       ArrowUp: () => view.pan(0, step), ArrowDown: () => view.pan(0, -step), 0: () => view.fit(), f: () => view.fit(),
-      Escape: () => { pin(null, 'hover a tile; click pins it'); view.marks.found = null; view.marks.foundLine = null; view.redraw(); },
+      Escape: () => {
+        pin(null, 'hover a tile; click pins it');
+        view.marks.found = view.marks.foundLine = null;
+        view.redraw();
+      },
       '/': () => $('find').focus() }[e.key];
     if (act) { e.preventDefault(); act(); }
   });
