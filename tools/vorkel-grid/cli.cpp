@@ -1,9 +1,9 @@
 // The command line of vorkel-grid and the order of its work: check the
-// outputs can be written, read, build, look up, check, draw, report. Standard
-// output carries one thing at a time (the report, or the picture with
-// "--svg -"); the library's own text goes there too when the report is the
-// readable summary, and to standard error when standard output must stay
-// machine-readable.
+// outputs can be written, read, build, look up, check, draw, write the page,
+// report. Standard output carries one thing at a time (the report, the
+// picture with "--svg -" or the page with "--html -"); the library's own text
+// goes there too when the report is the readable summary, and to standard
+// error when standard output must stay machine-readable.
 #include "cli.h"
 
 #include <CLI/CLI.hpp>
@@ -242,11 +242,12 @@ int run(const options& opt, const test_controls& controls, console& con)
             con.note("the picture shows " + squares(*picture) + "; --region TX0,TY0,TX1,TY1 draws a part tile by tile");
     }
 
-    const bool page = !opt.html_path.empty();
-    if (page) {
+    bool page = false;
+    if (!opt.html_path.empty()) {
         console::phase p(con, "writing the page");
-        written &= write_output(con, &standard_output, opt.html_path, "the page",
-                                [&](std::ostream& out) { write_html(out, grid, page_options{answers}); });
+        page = write_output(con, &standard_output, opt.html_path, "the page",
+                            [&](std::ostream& out) { write_html(out, grid, page_options{answers}); });
+        written &= page;
     }
 
     {
@@ -262,7 +263,7 @@ int run(const options& opt, const test_controls& controls, console& con)
                                     if (picture)
                                         out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width
                                             << " x " << picture->height << " px, " << squares(*picture) << ")\n";
-                                    if (page && written)
+                                    if (page)
                                         out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
                                 });
     }

@@ -24,7 +24,8 @@ class GridView {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d');
     this.model = model;
-    this.hooks = hooks; // hover(tile or null), click(tile)
+    // hover(tile or null), click(tile or null), siteColour(site), drawn(level)
+    this.hooks = hooks;
     this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
     this.s = 1; this.ox = 0; this.oy = 0;
     this.dragging = null;
@@ -34,7 +35,6 @@ class GridView {
   // Colours and ranks per tile value (site index + 1) for the shown site types.
   setVisible(colours, ranks) {
     this.colour32 = Uint32Array.from(colours, rgba32);
-    this.colours = colours;
     this.levels = new BlockLevels(this.model, Uint32Array.from(ranks));
     this.redraw();
   }
@@ -241,10 +241,11 @@ class GridView {
   drawMarks() {
     const ctx = this.ctx, mk = this.marks, o = this.model.data.overlap, dpr = this.dpr;
     if (mk.foundLine) { // a lookup that found only a row or only a column
-      const [axis, line] = mk.foundLine, m = this.model;
-      ctx.fillStyle = 'rgba(17, 17, 17, 0.18)';
-      if (axis === 'x') ctx.fillRect(this.ox + line * this.s, this.oy - m.rows * this.s, this.s, m.rows * this.s);
-      else ctx.fillRect(this.ox, this.oy - (line + 1) * this.s, m.columns * this.s, this.s);
+      const [axis, line] = mk.foundLine, m = this.model, thick = Math.max(this.s, 2 * dpr);
+      const middle = (line + 0.5) * this.s;
+      ctx.fillStyle = 'rgba(17, 17, 17, 0.25)';
+      if (axis === 'x') ctx.fillRect(this.ox + middle - thick / 2, this.oy - m.rows * this.s, thick, m.rows * this.s);
+      else ctx.fillRect(this.ox, this.oy - middle - thick / 2, m.columns * this.s, thick);
     }
     if (o) { // as on the picture: the holder's colour, the newcomer's corner, a red ring
       const [x, y, w] = this.tileRect(o.tile[0], o.tile[1]);
