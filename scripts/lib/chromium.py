@@ -18,7 +18,8 @@ import tempfile
 
 def _program(setting, *names):
     if os.environ.get(setting):
-        return os.environ[setting]
+        path = os.environ[setting]
+        return path if os.access(path, os.X_OK) else None
     for name in names:
         found = shutil.which(name)
         if found:
