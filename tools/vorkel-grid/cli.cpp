@@ -1,9 +1,9 @@
 // The command line of vorkel-grid and the order of its work: check the
-// outputs can be written, read, build, look up, check, draw, report. Standard
-// output carries one thing at a time (the report, or the picture with
-// "--svg -"); the library's own text goes there too when the report is the
-// readable summary, and to standard error when standard output must stay
-// machine-readable.
+// outputs can be written, read, build, look up, check, draw, write the page,
+// report. Standard output carries one thing at a time (the report, the
+// picture with "--svg -" or the page with "--html -"); the library's own text
+// goes there too when the report is the readable summary, and to standard
+// error when standard output must stay machine-readable.
 #include "cli.h"
 
 #include <vorkel/detail/domain_rules.h>
@@ -17,17 +17,20 @@
 #include <charconv>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "arch_file.h"
 #include "console.h"
 #include "grid_run.h"
+#include "html_page.h"
 #include "output_file.h"
 #include "report.h"
 #include "svg_picture.h"
@@ -110,7 +113,7 @@ std::int64_t parse_amount(const std::string& option, const std::string& text)
 }
 
 struct options {
-    std::string arch_path, svg_path, output_path, region;
+    std::string arch_path, svg_path, html_path, output_path, region;
     build_flags flags;
     std::vector<std::string> lookups;
     bool json = false, check = false, tiles = false, quiet = false, verbose = false;
@@ -152,10 +155,22 @@ int run(const options& opt, const test_controls& controls, console& con)
 {
     const bool report_to_stdout = opt.output_path.empty() || opt.output_path == "-";
     const bool picture_to_stdout = opt.svg_path == "-";
+    const bool page_to_stdout = opt.html_path == "-";
     if (report_to_stdout && picture_to_stdout)
         throw usage_error("--svg -: standard output already carries the report; send the report elsewhere with -o FILE");
-    if (!opt.svg_path.empty() && !report_to_stdout && same_file(opt.output_path, opt.svg_path))
-        throw usage_error("-o and --svg name the same file: " + opt.output_path);
+    if (report_to_stdout && page_to_stdout)
+        throw usage_error("--html -: standard output already carries the report; send the report elsewhere with -o FILE");
+    if (picture_to_stdout && page_to_stdout)
+        throw usage_error("--svg - and --html -: standard output carries one of them; send the other to a file");
+    // Two outputs on one file would leave only the one written last.
+    const std::pair<const char*, std::string> outputs[] = {
+        {"-o", report_to_stdout ? "" : opt.output_path}, {"--svg", opt.svg_path}, {"--html", opt.html_path}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+            if (!outputs[i].second.empty() && outputs[i].second != "-" && !outputs[j].second.empty() &&
+                same_file(outputs[i].second, outputs[j].second))
+                throw usage_error(std::string(outputs[i].first) + " and " + outputs[j].first +
+                                  " name the same file: " + outputs[i].second);
 
     std::vector<coord_t> wanted;
     for (const std::string& l : opt.lookups)
@@ -176,11 +191,16 @@ int run(const options& opt, const test_controls& controls, console& con)
         check_output(opt.output_path, "the report");
     if (!opt.svg_path.empty())
         check_output(opt.svg_path, "the picture");
+    if (!opt.html_path.empty())
+        check_output(opt.html_path, "the page");
 
-    output_file standard_output("-", picture_to_stdout ? "the picture" : report_to_stdout ? "the report" : "the library's messages");
+    output_file standard_output("-", picture_to_stdout ? "the picture"
+                                     : page_to_stdout  ? "the page"
+                                     : report_to_stdout ? "the report"
+                                                        : "the library's messages");
     // The summary carries the library's text where the library writes it;
     // a JSON report or a picture on standard output must not be mixed with it.
-    const bool stdout_for_machines = (report_to_stdout && opt.json) || picture_to_stdout;
+    const bool stdout_for_machines = (report_to_stdout && opt.json) || picture_to_stdout || page_to_stdout;
     std::streambuf* library_to = stdout_for_machines ? con.raw() : standard_output.buffer();
 
     arch_description description;
@@ -224,6 +244,14 @@ int run(const options& opt, const test_controls& controls, console& con)
             con.note("the picture shows " + squares(*picture) + "; --region TX0,TY0,TX1,TY1 draws a part tile by tile");
     }
 
+    bool page = false;
+    if (!opt.html_path.empty()) {
+        console::phase p(con, "writing the page");
+        page = write_output(con, &standard_output, opt.html_path, "the page",
+                            [&](std::ostream& out) { write_html(out, grid, page_options{answers}); });
+        written &= page;
+    }
+
     {
         console::phase p(con, "writing the report");
         const report_input in{grid, answers, checked, opt.tiles, p.counter()};
@@ -237,6 +265,8 @@ int run(const options& opt, const test_controls& controls, console& con)
                                     if (picture)
                                         out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width
                                             << " x " << picture->height << " px, " << squares(*picture) << ")\n";
+                                    if (page)
+                                        out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
                                 });
     }
     try {
@@ -278,6 +308,8 @@ void add_options(CLI::App& app, options& opt)
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")->type_name("FILE");
     app.add_option("--svg", opt.svg_path, "draw the grid into FILE")->type_name("FILE");
+    app.add_option("--html", opt.html_path, "write an interactive page of the grid into FILE (one HTML file, works offline)")
+        ->type_name("FILE");
     app.add_option("--region", opt.region, "draw only tile columns TX0..TX1 and rows TY0..TY1")
         ->type_name("TX0,TY0,TX1,TY1");
     app.add_option("--max-cells", opt.max_cells, "matrix cells the tool requests at most (default 32M)")->type_name("N");

@@ -19,6 +19,17 @@ struct line_run {
 // The runs of table[0 .. highest], in coordinate order.
 std::vector<line_run> table_runs(const std::int32_t* table, std::int32_t highest);
 
+// `repeat` runs of `count` coordinates each, one after the other, the first
+// on line `line`, each next one on the next line. Consecutive runs of one
+// length fold into one series, so that a table where every coordinate has a
+// line of its own (--keep-empty-lines, or a site type on every column) takes
+// one series however long it is.
+struct run_series {
+    std::int32_t first, line, count, repeat;
+};
+
+std::vector<run_series> fold_runs(const std::vector<line_run>& runs);
+
 // Calls f(tile, cell) for every occupied cell of the matrix in element order:
 // column by column, rows upwards.
 template <typename F>

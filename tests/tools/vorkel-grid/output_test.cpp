@@ -1,4 +1,4 @@
-// Every output of vorkel-grid (the picture and the report) against every kind
+// Every output of vorkel-grid (the picture, the page and the report) against every kind
 // of target, inside a temporary folder: a new file, a symlink (also a dangling
 // one), a read-only file, a FIFO, a missing folder, a folder, /dev/full and
 // standard output, then standard output itself full or closed.
@@ -68,6 +68,7 @@ private:
 };
 
 enum class target { new_file, symlink, dangling_symlink, read_only, fifo, missing_folder, folder, dev_full, stdout };
+enum class output { picture, page, report };
 
 TEST(VorkelGridOutput, EveryTargetKind)
 {
@@ -89,8 +90,9 @@ TEST(VorkelGridOutput, EveryTargetKind)
         {"standard output", target::stdout, 0, ""},
     };
     for (const auto& c : cases)
-        for (const bool picture : {true, false}) {
-            const std::string what = std::string(c.what) + (picture ? " (--svg)" : " (-o)");
+        for (const output kind : {output::picture, output::page, output::report}) {
+            const bool picture = kind == output::picture, report = kind == output::report;
+            const std::string what = std::string(c.what) + (picture ? " (--svg)" : report ? " (-o)" : " (--html)");
             SCOPED_TRACE(what);
             const std::string dir = scratch();
             std::string path = dir + "/out";
@@ -130,22 +132,23 @@ TEST(VorkelGridOutput, EveryTargetKind)
                 reader = std::make_unique<fifo_reader>(path);
             const std::string other = c.kind == target::stdout ? dir + "/other" : "-";
             const outcome r = picture ? grid({"examples/fabric.json", "--svg", path, "-o", other})
-                                      : grid({"examples/fabric.json", "-o", path, "--svg", other == "-" ? dir + "/pic.svg" : other});
+                              : report ? grid({"examples/fabric.json", "-o", path, "--svg", other == "-" ? dir + "/pic.svg" : other})
+                                       : grid({"examples/fabric.json", "--html", path, "-o", other});
             const std::string fifo_text = reader ? reader->finish() : "";
 
             EXPECT_EQ(r.status, c.status) << r.err;
-            const std::string head = picture ? "<?xml" : "architecture: examples/fabric.json";
+            const std::string head = picture ? "<?xml" : report ? "architecture: examples/fabric.json" : "<!DOCTYPE html>";
             // A device fails only when written; anything else is refused before any work.
             const bool refused_early = c.status != 0 && c.kind != target::dev_full;
             if (c.status != 0) {
-                EXPECT_EQ(r.err, "vorkel-grid: " + path + ": cannot write " + (picture ? "the picture" : "the report") +
-                                     ": " + c.err + "\n");
+                EXPECT_EQ(r.err, "vorkel-grid: " + path + ": cannot write " +
+                                     (picture ? "the picture" : report ? "the report" : "the page") + ": " + c.err + "\n");
             }
             if (refused_early) {
                 EXPECT_EQ(r.out, "");
             }
-            if (c.kind == target::dev_full && picture) {
-                EXPECT_EQ(r.out.find("picture:"), std::string::npos) << "no picture is reported: " << r.out;
+            if (c.kind == target::dev_full && !report) {
+                EXPECT_EQ(r.out.find(picture ? "picture:" : "page:"), std::string::npos) << "none is reported: " << r.out;
             }
             if (c.status == 0) {
                 const std::string written = c.kind == target::stdout ? r.out
@@ -185,7 +188,7 @@ TEST(VorkelGridOutput, EveryTargetKind)
                 expected.push_back("out");
             if (c.kind == target::dangling_symlink)
                 expected.push_back("real");
-            if (!refused_early && (c.kind == target::stdout || !picture))
+            if (!refused_early && (c.kind == target::stdout || report))
                 expected.push_back(c.kind == target::stdout ? "other" : "pic.svg");
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(after, expected);
@@ -208,6 +211,8 @@ TEST(VorkelGridOutput, StandardOutputFailures)
          "vorkel-grid: standard output: cannot write the report: Broken pipe\n"},
         {"the picture on a full device", {"examples/fabric.json", "--svg", "-", "-o", "/dev/null"}, stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the picture: No space left on device\n"},
+        {"the page in a closed pipe", {"examples/fabric.json", "--html", "-", "-o", "/dev/null"}, stdout_to::closed_pipe,
+         "vorkel-grid: standard output: cannot write the page: Broken pipe\n"},
         {"the library's messages on a full device, the report elsewhere",
          {"examples/fabric-overlap.json", "-o", "/dev/null"}, stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the library's messages: No space left on device\n"

@@ -265,6 +265,15 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         {"report and picture both on standard output", {arch, "--svg", "-"},
          "vorkel-grid: --svg -: standard output already carries the report; send the report elsewhere with -o FILE "
          "(see vorkel-grid --help)\n"},
+        {"report and page both on standard output", {arch, "--html", "-"},
+         "vorkel-grid: --html -: standard output already carries the report; send the report elsewhere with -o FILE "
+         "(see vorkel-grid --help)\n"},
+        {"picture and page both on standard output", {arch, "--svg", "-", "--html", "-", "-o", "/dev/null"},
+         "vorkel-grid: --svg - and --html -: standard output carries one of them; send the other to a file "
+         "(see vorkel-grid --help)\n"},
+        {"picture and page on one file",
+         {arch, "--svg", "/nonexistent/grid.out", "--html", "/nonexistent/grid.out", "-o", "/dev/null"},
+         "vorkel-grid: --svg and --html name the same file: /nonexistent/grid.out (see vorkel-grid --help)\n"},
         {"quiet and verbose", {arch, "-q", "-v"},
          "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
     };
