@@ -14,7 +14,7 @@
 #include "grid_encoding.h"
 #include "html_assets.h"
 #include "report.h"
-#include "svg_parts.h"
+#include "svg_drawing.h"
 
 namespace vorkel::inspector {
 namespace {
