@@ -16,8 +16,11 @@ void ref_arch::remove_site(std::vector<siteLoc>& list, std::int32_t x, std::int3
     if (list.empty())
         return;
     // Taking each array off the front and appending its result at the back
-    // amounts to rebuilding the list in order.
-    const std::vector<siteLoc> taken = list;
+    // amounts to rebuilding the list in order. The arrays taken off wait in a
+    // buffer kept from point to point, so that a walk of many points does not
+    // pay an allocation for each.
+    std::vector<siteLoc>& taken = taken_;
+    taken.assign(list.begin(), list.end());
     list.clear();
     for (const siteLoc& a : taken) {
         const std::int32_t sx = a.xStep == 0 ? 5 : a.xStep;

@@ -52,6 +52,8 @@ public:
 
 private:
     void set_site_for_tile(coord_t tile, int s, coord_t loc, std::ostream& out);
+
+    mutable std::vector<siteLoc> taken_; // remove_site's arrays taken off the list
 };
 
 } // namespace vorkel::reference
