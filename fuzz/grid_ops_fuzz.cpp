@@ -103,6 +103,7 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 // walk still visits it). The work of such a cut grows with it, so
 // out-of-domain cases keep it bounded.
 constexpr double most_walk = 1 << 14;
+constexpr double most_walk_measured = 1 << 8;
 
 double walk_size(const std::vector<siteLoc>& locs)
 {
@@ -133,8 +134,78 @@ constexpr std::int64_t most_cells = (std::int64_t{256} << 10) / sizeof(plmtCell)
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 
+// The requests of a build that measures these lists: `outside` when an array
+// lies outside 32 bits or below 0 (the build stops before any request), else
+// `fits` when the tables and the matrix stay within the caps, and `refused`
+// when the first request past them is past 32-bit counts, which the library
+// refuses without asking. With `cut_reading`
+// a "RegularIO" array also counts with the steps a cut writes back (zero as 5
+// and 32), so that the answer bounds the lists after the build's cut.
+struct grid_requests {
+    bool outside = false, fits = false, refused = false;
+};
+
+grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge, bool band, bool cut_reading)
+{
+    grid_requests r;
+    std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
+    for (const site* s : sites) {
+        const bool cut = cut_reading && std::strcmp(s->name, names[regular_io]) == 0;
+        for (const siteLoc& a : s->locs) {
+            const std::int64_t x_step = std::max(cut && a.xStep == 0 ? 5 : 1, a.xStep);
+            const std::int64_t y_step = std::max(cut && a.yStep == 0 ? 32 : 1, a.yStep);
+            const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * x_step;
+            const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * y_step;
+            if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||
+                last_y < int32_min) {
+                r.outside = true;
+                return r;
+            }
+            max_x = std::max(max_x, last_x);
+            max_y = std::max(max_y, last_y);
+            marked_x += std::max(0, a.xCount);
+            marked_y += std::max(0, a.yCount);
+        }
+    }
+    const std::int64_t x_entries = max_x + 1, y_entries = max_y + 1;
+    // The x table is asked for first, then the y table, then the matrix.
+    if (x_entries > int32_max || x_entries > most_table_entries) {
+        r.refused = x_entries > int32_max;
+        return r;
+    }
+    if (y_entries > int32_max || y_entries > most_table_entries) {
+        r.refused = y_entries > int32_max;
+        return r;
+    }
+    // Without keepEmptyLines only marked lines become tiles; with it (and no
+    // merging or banding) every coordinate does, and the count is exact.
+    const bool every_column = keep && !merge, every_row = keep && !band;
+    const std::int64_t columns = every_column ? x_entries : std::min(x_entries, marked_x);
+    const std::int64_t rows = every_row ? y_entries : std::min(y_entries, marked_y);
+    r.fits = columns * rows <= most_cells;
+    r.refused = every_column && every_row && columns * rows > int32_max;
+    return r;
+}
+
 bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
 {
+    // Most builds are decided before any cut: the cut only removes locations
+    // and writes steps back, so the lists as they are, read both ways, bound
+    // what the build will measure.
+    const site* last_global = nullptr;
+    for (const site* s : arch.sites)
+        if (std::strcmp(s->name, names[global_io]) == 0)
+            last_global = s;
+    const double walk = last_global == nullptr ? 0 : walk_size(last_global->locs);
+    if (walk > most_walk)
+        return false;
+    if (requests_of(arch.sites, keep, merge, band, true).fits)
+        return true;
+    // Otherwise the cut decides, and cutting a copy costs as much as the
+    // build's own cut: only short walks are worth it.
+    if (walk > most_walk_measured)
+        return false;
+
     std::deque<site> copies;
     VorkelPl_arch copy;
     const site* global = nullptr;
@@ -147,8 +218,6 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
         else if (band && std::strcmp(c.name, names[global_mux]) == 0)
             mux = &c;
     }
-    if (global != nullptr && walk_size(global->locs) > most_walk)
-        return false;
     try {
         copy.removeOverlapFromIOSites(global);
     } catch (const std::bad_alloc&) {
@@ -156,37 +225,8 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     }
     if (mux != nullptr)
         mux->locs.clear();
-
-    std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
-    for (const site* s : copy.sites)
-        for (const siteLoc& a : s->locs) {
-            const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * std::max(1, a.xStep);
-            const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * std::max(1, a.yStep);
-            if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||
-                last_y < int32_min)
-                return true;
-            max_x = std::max(max_x, last_x);
-            max_y = std::max(max_y, last_y);
-            marked_x += std::max(0, a.xCount);
-            marked_y += std::max(0, a.yCount);
-        }
-    const std::int64_t x_entries = max_x + 1, y_entries = max_y + 1;
-    if (x_entries > int32_max)
-        return true;
-    if (x_entries > most_table_entries)
-        return false;
-    if (y_entries > int32_max)
-        return true;
-    if (y_entries > most_table_entries)
-        return false;
-    // Without keepEmptyLines only marked lines become tiles; with it (and no
-    // merging or banding) every coordinate does, and the count is exact.
-    const bool every_column = keep && !merge, every_row = keep && !band;
-    const std::int64_t columns = every_column ? x_entries : std::min(x_entries, marked_x);
-    const std::int64_t rows = every_row ? y_entries : std::min(y_entries, marked_y);
-    if (columns * rows <= most_cells)
-        return true;
-    return every_column && every_row && columns * rows > int32_max;
+    const grid_requests after = requests_of(copy.sites, keep, merge, band, false);
+    return after.outside || after.fits || after.refused;
 }
 
 // How an operation ended.
