@@ -101,8 +101,9 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 // How many steps a cut of this site type out of "RegularIO" walks: one for
 // every location, and one for every column even where no row is left (the
 // walk still visits it). The work of such a cut grows with it, so
-// out-of-domain cases keep it bounded.
-constexpr double most_walk = 1 << 14;
+// out-of-domain cases keep it bounded: a campaign with walks of up to 2^14
+// steps spent two thirds of its time in them, at a third of the speed.
+constexpr double most_walk = 1 << 10;
 constexpr double most_walk_measured = 1 << 8;
 
 double walk_size(const std::vector<siteLoc>& locs)
