@@ -256,7 +256,7 @@ struct soak {
     std::ostream quiet{&quiet_buffer};
 
     // Counters for the report.
-    long cycles = 0, builds = 0, lookups = 0, cuts = 0, injected = 0, ended_minus_one = 0, ended_bad_alloc = 0,
+    long cycles = 0, builds = 0, rebuilds = 0, cuts = 0, injected = 0, ended_minus_one = 0, ended_bad_alloc = 0,
          ended_done = 0;
 
     explicit soak(std::uint64_t seed) : rng(seed) {}
@@ -343,14 +343,13 @@ struct soak {
                 fail(n, "a build made another grid than the first");
             if (!lookups_hold(a.arch, rng))
                 fail(n, "lookups do not hold");
-            ++lookups;
             if (!clear_holds(a.arch))
                 fail(n, "clrPlmtMatrix left a placement word");
             a.arch.contractSiteLocs();
             if (a.arch.xToTileX != nullptr || a.arch.yToTileY != nullptr || a.arch.plmtMatrix != nullptr)
                 fail(n, "contractSiteLocs left a table");
             a.arch.expandSiteLocs(fl.band, fl.keep, fl.merge);
-            ++builds;
+            ++rebuilds;
             if (!(digest_of(a.arch) == built[static_cast<std::size_t>(f)]))
                 fail(n, "a rebuild made another grid than the first");
         }
@@ -449,11 +448,11 @@ int main(int argc, char** argv)
     std::cout.rdbuf(old);
 
     const double took = elapsed();
-    std::printf("soak: %ld cycles in %.1f s (%.1f ms a cycle): %ld builds with lookups, clears, contracts and rebuilds "
-                "under all 8 flag combinations, %ld cuts, %ld injected allocation failures (%ld ended in -1, %ld in "
-                "bad_alloc, %ld completed)\n",
-                s.cycles, took, took * 1e3 / double(s.cycles), s.builds, s.cuts, s.injected, s.ended_minus_one,
-                s.ended_bad_alloc, s.ended_done);
+    std::printf("soak: %ld cycles in %.1f s (%.1f ms a cycle): %ld builds under all 8 flag combinations, each "
+                "looked up, cleared, contracted and rebuilt (%ld rebuilds), %ld cuts, %ld injected allocation "
+                "failures (%ld ended in -1, %ld in bad_alloc, %ld completed)\n",
+                s.cycles, took, took * 1e3 / double(s.cycles), s.builds, s.rebuilds, s.cuts, s.injected,
+                s.ended_minus_one, s.ended_bad_alloc, s.ended_done);
     std::printf("soak: allocations to complete: build %ld, rebuild %ld, I/O cut %ld, single cut %ld\n",
                 s.allocations_needed[static_cast<std::size_t>(op::build)],
                 s.allocations_needed[static_cast<std::size_t>(op::rebuild)],
