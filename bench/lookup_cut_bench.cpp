@@ -159,7 +159,7 @@ void register_lookup_and_cut_benchmarks()
     benchmark::RegisterBenchmark("lookup/getY2TileY", row_lookups_against_inline, smoke ? 64 : 2048)
         ->UseManualTime()
         ->Iterations(smoke ? 1 : 400);
-    // --sweep: the same over grids whose tables and matrix outgrow each cache level.
+    // --sweep: the same over square grids of 64 to 4096 tiles a side.
     for (std::int32_t side : {64, 256, 1024, 4096}) {
         if (!sweep || (smoke && side > 64))
             continue;
