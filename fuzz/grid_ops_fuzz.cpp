@@ -104,6 +104,7 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 // out-of-domain cases keep it bounded: a campaign with walks of up to 2^14
 // steps spent two thirds of its time in them, at a third of the speed.
 constexpr double most_walk = 1 << 10;
+// The longest walk worth repeating on a copy to size a build (below).
 constexpr double most_walk_measured = 1 << 8;
 
 double walk_size(const std::vector<siteLoc>& locs)
@@ -127,9 +128,10 @@ double walk_size(const std::vector<siteLoc>& locs)
 // obtaining it: an array outside 32 bits or below 0 (the architecture-file
 // error), or a request past 32-bit counts (refused without asking). What it
 // would obtain is measured on a copy of the lists, cut as the build cuts them;
-// the cut's walk is bounded first, as for the I/O cuts below.
-// Measured over a minute each, one worker, mixed inputs: caps of 4 MB ran
-// 9400 inputs a second, caps of 256 KB 10700, with the same coverage.
+// the cut's walk is bounded first, as for the I/O cuts below. Measured over a
+// minute each, one worker, mixed inputs (before the library was built with
+// coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
+// with the same coverage.
 constexpr std::int64_t most_table_entries = std::int64_t{1} << 16;              // 256 KB a table
 constexpr std::int64_t most_cells = (std::int64_t{256} << 10) / sizeof(plmtCell); // 256 KB of matrix
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
@@ -139,9 +141,9 @@ constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 // lies outside 32 bits or below 0 (the build stops before any request), else
 // `fits` when the tables and the matrix stay within the caps, and `refused`
 // when the first request past them is past 32-bit counts, which the library
-// refuses without asking. With `cut_reading`
-// a "RegularIO" array also counts with the steps a cut writes back (zero as 5
-// and 32), so that the answer bounds the lists after the build's cut.
+// refuses without asking. With `cut_reading` a "RegularIO" array also counts
+// with the steps a cut writes back (zero as 5 and 32), so that `fits` bounds
+// the lists after the build's cut.
 struct grid_requests {
     bool outside = false, fits = false, refused = false;
 };
