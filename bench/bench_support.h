@@ -19,6 +19,8 @@ namespace vorkel::bench {
 extern bool smoke;
 // Tiles per side of the build benchmarks (--side=N).
 extern int build_side;
+// Set by --sweep: the build and the lookups also run over a range of sizes.
+extern bool sweep;
 
 using vorkel::test::owned_arch;
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,7 @@ void build_against_fill(benchmark::State& state, layout l, std::int32_t n, bool 
         warm += w;
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["cells"] = static_cast<double>(a.arch.maxTileX + 1) * static_cast<double>(a.arch.maxTileY + 1);
     state.counters["x_fresh_fill"] = build / fresh;
     state.counters["x_touched_fill"] = build / warm;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -147,6 +149,21 @@ void register_build_benchmarks()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(smoke ? 1 : 10);
     benchmark::RegisterBenchmark("build/peak_memory", build_peak_memory, n)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+    // The columns layout from 10^3 to 10^8 cells in half decades; enough
+    // iterations for small grids to time well, three for the largest.
+    if (!sweep)
+        return;
+    for (int k = 0; k <= (smoke ? 0 : 10); ++k) {
+        const double cells = std::pow(10.0, 3 + k / 2.0);
+        const auto side = static_cast<std::int32_t>(std::lround(std::sqrt(cells)));
+        const auto iterations = static_cast<benchmark::IterationCount>(std::clamp(1e7 / cells, 3.0, 1000.0));
+        benchmark::RegisterBenchmark(("build/sweep/side=" + std::to_string(side)).c_str(), build_against_fill,
+                                     layout::columns, smoke ? 16 : side, false, false, false)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(smoke ? 1 : iterations);
+    }
 }
 
 } // namespace vorkel::bench

@@ -159,6 +159,18 @@ void register_lookup_and_cut_benchmarks()
     benchmark::RegisterBenchmark("lookup/getY2TileY", row_lookups_against_inline, smoke ? 64 : 1000)
         ->UseManualTime()
         ->Iterations(smoke ? 1 : 60);
+    // --sweep: the same over square grids of 64 to 4096 tiles a side.
+    for (std::int32_t side : {64, 256, 1024, 4096}) {
+        if (!sweep || (smoke && side > 64))
+            continue;
+        const std::string at = "/side=" + std::to_string(side);
+        benchmark::RegisterBenchmark(("lookup/sweep/getXY2TileXY" + at).c_str(), tile_lookups_against_inline, side)
+            ->UseManualTime()
+            ->Iterations(smoke ? 1 : 60);
+        benchmark::RegisterBenchmark(("lookup/sweep/getY2TileY" + at).c_str(), row_lookups_against_inline, side)
+            ->UseManualTime()
+            ->Iterations(smoke ? 1 : 60);
+    }
     const std::int32_t sizes[] = {100, 1000, 10000};
     for (std::int32_t k : sizes)
         for (std::int32_t n : sizes) {

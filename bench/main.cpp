@@ -1,7 +1,8 @@
 // The benchmark program: every measurement is paired with its baseline inside
 // one benchmark, and the ratios appear as counters (x_...). --smoke shrinks
 // every size so that CI can check the suite still runs; --side=N sets the
-// tiles per side of the build benchmarks (2048 by default).
+// tiles per side of the build benchmarks (2048 by default); --sweep adds the
+// build and the lookups over a range of grid sizes, for bench/plot.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 namespace vorkel::bench {
 bool smoke = false;
 int build_side = 2048;
+bool sweep = false;
 void register_build_benchmarks();
 void register_lookup_and_cut_benchmarks();
 void register_host_benchmarks();
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0)
             vorkel::bench::smoke = true;
+        else if (std::strcmp(argv[i], "--sweep") == 0)
+            vorkel::bench::sweep = true;
         else if (std::strncmp(argv[i], "--side=", 7) == 0)
             vorkel::bench::build_side = std::atoi(argv[i] + 7);
         else

@@ -3,13 +3,19 @@
 // reference and the two must agree exactly; out of domain (negative starts and
 // steps, counts and coordinates at the 32-bit extremes, huge tables), the
 // library need only never crash, hang, leak or write outside a table.
+// VORKEL_GRID_OPS_MODE=domain (or wild) reads every input in that one mode,
+// to measure it or to spend a campaign on it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <iostream>
+#include <limits>
 #include <new>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,7 @@ using vorkel::reference::ref_site;
 using vorkel::reference::twin;
 
 const char* const names[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "globalIO", "Q"};
+enum name_index { global_io, regular_io, global_mux, core, memory_dmux };
 
 [[noreturn]] void disagree(const std::string& what)
 {
@@ -31,20 +38,53 @@ const char* const names[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memo
     std::abort();
 }
 
+// Collects what is written into a string that keeps its storage from one
+// operation to the next: a string stream per operation (its locale, its
+// buffer) cost more than most of the operations it watched.
+class text_sink : public std::streambuf {
+public:
+    std::string text;
+
+protected:
+    int overflow(int c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            text.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
+// Standard output goes to `sink` while this lives.
+class stdout_to {
+public:
+    explicit stdout_to(text_sink& sink) : old_(std::cout.rdbuf(&sink)) {}
+    ~stdout_to() { std::cout.rdbuf(old_); }
+    stdout_to(const stdout_to&) = delete;
+    stdout_to& operator=(const stdout_to&) = delete;
+
+private:
+    std::streambuf* old_;
+};
+
 std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 {
     std::vector<ref_site> types(static_cast<std::size_t>(in.pick(0, 5)));
     for (ref_site& s : types) {
-        s.name = names[in.pick(0, 7)];
-        const bool cut_domain = std::string(s.name) == "RegularIO";
-        const bool top_rule = std::string(s.name) == "core" || std::string(s.name) == "memoryDmux";
-        const bool global = std::string(s.name) == "GlobalIO";
+        const int name = in.pick(0, 7);
+        s.name = names[name];
+        const bool cut_domain = name == regular_io;
+        const bool top_rule = name == core || name == memory_dmux;
         for (int n = in.pick(0, 3); n > 0; --n) {
             siteLoc a{};
             if (wild) {
                 a = {in.wild(), in.wild(), in.wild(), in.wild(), in.wild(), in.wild()};
                 // The I/O walk visits every location: keep its size sane.
-                if (global) {
+                if (name == global_io) {
                     a.xCount = a.xCount % 64;
                     a.yCount = a.yCount % 64;
                 }
@@ -58,8 +98,15 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
     return types;
 }
 
-// How many locations a cut of this site type out of "RegularIO" walks: the
-// work of such a cut grows with it, so out-of-domain cases keep it bounded.
+// How many steps a cut of this site type out of "RegularIO" walks: one for
+// every location, and one for every column even where no row is left (the
+// walk still visits it). The work of such a cut grows with it, so
+// out-of-domain cases keep it bounded: a campaign with walks of up to 2^14
+// steps spent two thirds of its time in them, at a third of the speed.
+constexpr double most_walk = 1 << 10;
+// The longest walk worth repeating on a copy to size a build (below).
+constexpr double most_walk_measured = 1 << 8;
+
 double walk_size(const std::vector<siteLoc>& locs)
 {
     double total = 0;
@@ -68,38 +115,185 @@ double walk_size(const std::vector<siteLoc>& locs)
         const double y_end = double(a.yStart) + double(a.yStep) * (double(a.yCount) - 1);
         const double columns = x_end < a.xStart ? 0 : (x_end - a.xStart) / (a.xStep < 1 ? 1 : a.xStep) + 1;
         const double rows = y_end < a.yStart ? 0 : (y_end - a.yStart) / (a.yStep < 1 ? 1 : a.yStep) + 1;
-        total += columns * rows;
+        total += columns * std::max(rows, 1.0);
     }
     return total;
 }
 
+// Out of domain a build may be handed tables of up to 2^31 entries. A table
+// or a matrix that is granted costs time and memory in proportion to its
+// size, yet reaches no code that one of a few MB does not; one that is
+// refused takes the same branch whatever its size. So a wild build runs only
+// when what it would obtain stays within these caps, or when it stops before
+// obtaining it: an array outside 32 bits or below 0 (the architecture-file
+// error), or a request past 32-bit counts (refused without asking). What it
+// would obtain is measured on a copy of the lists, cut as the build cuts them;
+// the cut's walk is bounded first, as for the I/O cuts below. Measured over a
+// minute each, one worker, mixed inputs (before the library was built with
+// coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
+// with the same coverage.
+constexpr std::int64_t most_table_entries = std::int64_t{1} << 16;              // 256 KB a table
+constexpr std::int64_t most_cells = (std::int64_t{256} << 10) / sizeof(plmtCell); // 256 KB of matrix
+constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
+
+// The requests of a build that measures these lists: `outside` when an array
+// lies outside 32 bits or below 0 (the build stops before any request), else
+// `fits` when the tables and the matrix stay within the caps, and `refused`
+// when the first request past them is past 32-bit counts, which the library
+// refuses without asking. With `cut_reading` a "RegularIO" array also counts
+// with the steps a cut writes back (zero as 5 and 32), so that `fits` bounds
+// the lists after the build's cut.
+struct grid_requests {
+    bool outside = false, fits = false, refused = false;
+};
+
+grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge, bool band, bool cut_reading)
+{
+    grid_requests r;
+    std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
+    for (const site* s : sites) {
+        const bool cut = cut_reading && std::strcmp(s->name, names[regular_io]) == 0;
+        for (const siteLoc& a : s->locs) {
+            const std::int64_t x_step = std::max(cut && a.xStep == 0 ? 5 : 1, a.xStep);
+            const std::int64_t y_step = std::max(cut && a.yStep == 0 ? 32 : 1, a.yStep);
+            const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * x_step;
+            const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * y_step;
+            if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||
+                last_y < int32_min) {
+                r.outside = true;
+                return r;
+            }
+            max_x = std::max(max_x, last_x);
+            max_y = std::max(max_y, last_y);
+            marked_x += std::max(0, a.xCount);
+            marked_y += std::max(0, a.yCount);
+        }
+    }
+    const std::int64_t x_entries = max_x + 1, y_entries = max_y + 1;
+    // The x table is asked for first, then the y table, then the matrix.
+    if (x_entries > int32_max || x_entries > most_table_entries) {
+        r.refused = x_entries > int32_max;
+        return r;
+    }
+    if (y_entries > int32_max || y_entries > most_table_entries) {
+        r.refused = y_entries > int32_max;
+        return r;
+    }
+    // Without keepEmptyLines only marked lines become tiles; with it (and no
+    // merging or banding) every coordinate does, and the count is exact.
+    const bool every_column = keep && !merge, every_row = keep && !band;
+    const std::int64_t columns = every_column ? x_entries : std::min(x_entries, marked_x);
+    const std::int64_t rows = every_row ? y_entries : std::min(y_entries, marked_y);
+    r.fits = columns * rows <= most_cells;
+    r.refused = every_column && every_row && columns * rows > int32_max;
+    return r;
+}
+
+bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
+{
+    // Most builds are decided before any cut: the cut only removes locations
+    // and writes steps back, so the lists as they are, read both ways, bound
+    // what the build will measure.
+    const site* last_global = nullptr;
+    for (const site* s : arch.sites)
+        if (std::strcmp(s->name, names[global_io]) == 0)
+            last_global = s;
+    const double walk = last_global == nullptr ? 0 : walk_size(last_global->locs);
+    if (walk > most_walk)
+        return false;
+    if (requests_of(arch.sites, keep, merge, band, true).fits)
+        return true;
+    // Otherwise the cut decides, and cutting a copy costs as much as the
+    // build's own cut: only short walks are worth it.
+    if (walk > most_walk_measured)
+        return false;
+
+    std::deque<site> copies;
+    VorkelPl_arch copy;
+    const site* global = nullptr;
+    site* mux = nullptr;
+    for (const site* s : arch.sites) {
+        site& c = copies.emplace_back(*s);
+        copy.sites.push_back(&c);
+        if (std::strcmp(c.name, names[global_io]) == 0)
+            global = &c;
+        else if (band && std::strcmp(c.name, names[global_mux]) == 0)
+            mux = &c;
+    }
+    try {
+        copy.removeOverlapFromIOSites(global);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (mux != nullptr)
+        mux->locs.clear();
+    const grid_requests after = requests_of(copy.sites, keep, merge, band, false);
+    return after.outside || after.fits || after.refused;
+}
+
+// How an operation ended.
+struct outcome {
+    enum { none, thrown_int, bad_alloc } kind = none;
+    int code = 0;
+
+    bool operator!=(const outcome& o) const { return kind != o.kind || code != o.code; }
+    std::string text() const
+    {
+        return kind == none ? "none" : kind == bad_alloc ? "bad_alloc" : "int " + std::to_string(code);
+    }
+};
+
 template <typename F>
-std::string outcome_of(F&& f)
+outcome outcome_of(F&& f)
 {
     try {
         f();
     } catch (int code) {
-        return "int " + std::to_string(code);
+        return {outcome::thrown_int, code};
     } catch (const std::bad_alloc&) {
-        return "bad_alloc";
+        return {outcome::bad_alloc, 0};
     }
-    return "none";
+    return {};
+}
+
+// -1: every input says its own mode; 0 or 1: every input is read in domain or out of it.
+int forced_mode()
+{
+    const char* mode = std::getenv("VORKEL_GRID_OPS_MODE");
+    if (mode == nullptr || *mode == '\0')
+        return -1;
+    if (std::strcmp(mode, "domain") == 0)
+        return 0;
+    if (std::strcmp(mode, "wild") == 0)
+        return 1;
+    std::fprintf(stderr, "VORKEL_GRID_OPS_MODE is domain or wild, not %s\n", mode);
+    std::exit(2);
 }
 
 void run(byte_reader& in)
 {
-    const bool wild = in.flag();
+    static const int forced = forced_mode();
+    static text_sink lib_out, ref_sink;
+    static std::ostream ref_out(&ref_sink);
+
+    const bool said_wild = in.flag();
+    const bool wild = forced < 0 ? said_wild : forced == 1;
     twin t(decode_sites(in, wild));
+    const stdout_to redirect(lib_out);
     for (int step = 0; step < 12 && !in.done(); ++step) {
-        std::ostringstream ref_out, lib_out;
-        std::streambuf* old = std::cout.rdbuf(lib_out.rdbuf());
-        std::string lib_end, ref_end;
+        lib_out.text.clear();
+        ref_sink.text.clear();
+        outcome lib_end, ref_end;
+        bool changes = true;
         const int op = in.pick(0, 6);
         const std::size_t n = t.ref.sites.size();
         switch (op) {
         case 0:
         case 1: {
             const bool band = in.flag(), keep = in.flag(), merge = in.flag();
+            if (wild && !wild_build_is_cheap(t.lib, band, keep, merge))
+                break;
             lib_end = outcome_of([&] { t.lib.expandSiteLocs(band, keep, merge); });
             if (!wild)
                 ref_end = outcome_of([&] { t.ref.expand(band, keep, merge, ref_out); });
@@ -116,7 +310,7 @@ void run(byte_reader& in)
             break;
         case 3: {
             const int io = in.pick(-1, static_cast<int>(n) - 1);
-            if (wild && io >= 0 && walk_size(t.ref.sites[static_cast<std::size_t>(io)].locs) > 1 << 14)
+            if (wild && io >= 0 && walk_size(t.lib_site(static_cast<std::size_t>(io)).locs) > most_walk)
                 break;
             bool lib_said = false, ref_said = false;
             lib_end = outcome_of(
@@ -129,6 +323,8 @@ void run(byte_reader& in)
             break;
         }
         case 4:
+            // Lookups change nothing: they are checked here, and the state needs no comparison.
+            changes = false;
             for (int k = 0; k < 4; ++k) {
                 const coord_t c{wild ? in.wild() : in.pick(-2, 60), wild ? in.wild() : in.pick(-2, 130)};
                 const coord_t tile = t.lib.getXY2TileXY(c);
@@ -141,6 +337,10 @@ void run(byte_reader& in)
             }
             break;
         case 5:
+            // Placement words the tool has written, so that clearing them is seen.
+            if (!wild && t.ref.has_matrix)
+                for (std::size_t i = 0; i < t.ref.matrix.size(); ++i)
+                    t.lib.plmtMatrix[i].placement = t.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
             t.lib.clrPlmtMatrix();
             t.ref.clear_placements();
             break;
@@ -149,13 +349,12 @@ void run(byte_reader& in)
             t.ref.contract();
             break;
         }
-        std::cout.rdbuf(old);
-        if (wild)
+        if (wild || !changes)
             continue;
         if (lib_end != ref_end)
-            disagree("outcome " + lib_end + " vs " + ref_end);
-        if (lib_out.str() != ref_out.str())
-            disagree("output:\n" + lib_out.str() + "--- vs ---\n" + ref_out.str());
+            disagree("outcome " + lib_end.text() + " vs " + ref_end.text());
+        if (lib_out.text != ref_sink.text)
+            disagree("output:\n" + lib_out.text + "--- vs ---\n" + ref_sink.text);
         const std::string diff = vorkel::reference::difference(t);
         if (!diff.empty())
             disagree(diff);
