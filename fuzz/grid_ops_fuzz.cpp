@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "outcome.h"
 #include "reference.h"
+#include "stdout_capture.h"
 #include "twin.h"
 
 namespace {
@@ -28,6 +30,10 @@ namespace {
 using vorkel::fuzz::byte_reader;
 using vorkel::reference::ref_site;
 using vorkel::reference::twin;
+using vorkel::test::outcome;
+using vorkel::test::outcome_of;
+using vorkel::test::stdout_redirect;
+using vorkel::test::text_sink;
 
 const char* const names[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "globalIO", "Q"};
 enum name_index { global_io, regular_io, global_mux, core, memory_dmux };
@@ -37,39 +43,6 @@ enum name_index { global_io, regular_io, global_mux, core, memory_dmux };
     std::fprintf(stderr, "library and reference disagree: %s\n", what.c_str());
     std::abort();
 }
-
-// Collects what is written into a string that keeps its storage from one
-// operation to the next: a string stream per operation (its locale, its
-// buffer) cost more than most of the operations it watched.
-class text_sink : public std::streambuf {
-public:
-    std::string text;
-
-protected:
-    int overflow(int c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            text.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-};
-
-// Standard output goes to `sink` while this lives.
-class stdout_to {
-public:
-    explicit stdout_to(text_sink& sink) : old_(std::cout.rdbuf(&sink)) {}
-    ~stdout_to() { std::cout.rdbuf(old_); }
-    stdout_to(const stdout_to&) = delete;
-    stdout_to& operator=(const stdout_to&) = delete;
-
-private:
-    std::streambuf* old_;
-};
 
 std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 {
@@ -232,31 +205,6 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     return after.outside || after.fits || after.refused;
 }
 
-// How an operation ended.
-struct outcome {
-    enum { none, thrown_int, bad_alloc } kind = none;
-    int code = 0;
-
-    bool operator!=(const outcome& o) const { return kind != o.kind || code != o.code; }
-    std::string text() const
-    {
-        return kind == none ? "none" : kind == bad_alloc ? "bad_alloc" : "int " + std::to_string(code);
-    }
-};
-
-template <typename F>
-outcome outcome_of(F&& f)
-{
-    try {
-        f();
-    } catch (int code) {
-        return {outcome::thrown_int, code};
-    } catch (const std::bad_alloc&) {
-        return {outcome::bad_alloc, 0};
-    }
-    return {};
-}
-
 // -1: every input says its own mode; 0 or 1: every input is read in domain or out of it.
 int forced_mode()
 {
@@ -280,11 +228,11 @@ void run(byte_reader& in)
     const bool said_wild = in.flag();
     const bool wild = forced < 0 ? said_wild : forced == 1;
     twin t(decode_sites(in, wild));
-    const stdout_to redirect(lib_out);
+    const stdout_redirect redirect(lib_out);
     for (int step = 0; step < 12 && !in.done(); ++step) {
         lib_out.text.clear();
         ref_sink.text.clear();
-        outcome lib_end, ref_end;
+        outcome lib_end = outcome::none, ref_end = outcome::none;
         bool changes = true;
         const int op = in.pick(0, 6);
         const std::size_t n = t.ref.sites.size();
@@ -352,7 +300,7 @@ void run(byte_reader& in)
         if (wild || !changes)
             continue;
         if (lib_end != ref_end)
-            disagree("outcome " + lib_end.text() + " vs " + ref_end.text());
+            disagree(std::string("outcome ") + name_of(lib_end) + " vs " + name_of(ref_end));
         if (lib_out.text != ref_sink.text)
             disagree("output:\n" + lib_out.text + "--- vs ---\n" + ref_sink.text);
         const std::string diff = vorkel::reference::difference(t);
