@@ -1,5 +1,6 @@
 // Shared pieces of the benchmarks: synthetic architectures that own their site
-// types, and the pairing of a measurement with its baseline in one loop.
+// types (the test support's owned_arch), and the pairing of a measurement
+// with its baseline in one loop.
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -8,10 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <string>
 #include <utility>
-#include <vector>
+
+#include "owned_arch.h"
 
 namespace vorkel::bench {
 
@@ -22,17 +22,7 @@ extern int build_side;
 // Set by --sweep: the build and the lookups also run over a range of sizes.
 extern bool sweep;
 
-struct owned_arch {
-    std::deque<site> types;
-    VorkelPl_arch arch;
-
-    site& add(const char* name, std::vector<siteLoc> locs = {})
-    {
-        site& s = types.emplace_back(site{name, std::move(locs)});
-        arch.sites.push_back(&s);
-        return s;
-    }
-};
+using vorkel::test::owned_arch;
 
 template <typename F>
 double seconds_of(F&& f)

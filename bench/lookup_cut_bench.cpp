@@ -17,7 +17,7 @@ struct lookup_setup {
     owned_arch a;
     std::vector<coord_t> probes;
 
-    explicit lookup_setup(std::int32_t n) : probes(1 << 16)
+    explicit lookup_setup(std::int32_t n) : probes(smoke ? 1 << 10 : 1 << 20)
     {
         site& core = a.add("core");
         for (std::int32_t x = 0; x < n; ++x)
@@ -153,12 +153,12 @@ void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t
 
 void register_lookup_and_cut_benchmarks()
 {
-    benchmark::RegisterBenchmark("lookup/getXY2TileXY", tile_lookups_against_inline, smoke ? 64 : 2048)
+    benchmark::RegisterBenchmark("lookup/getXY2TileXY", tile_lookups_against_inline, smoke ? 64 : 1000)
         ->UseManualTime()
-        ->Iterations(smoke ? 1 : 400);
-    benchmark::RegisterBenchmark("lookup/getY2TileY", row_lookups_against_inline, smoke ? 64 : 2048)
+        ->Iterations(smoke ? 1 : 60);
+    benchmark::RegisterBenchmark("lookup/getY2TileY", row_lookups_against_inline, smoke ? 64 : 1000)
         ->UseManualTime()
-        ->Iterations(smoke ? 1 : 400);
+        ->Iterations(smoke ? 1 : 60);
     // --sweep: the same over square grids of 64 to 4096 tiles a side.
     for (std::int32_t side : {64, 256, 1024, 4096}) {
         if (!sweep || (smoke && side > 64))
@@ -166,10 +166,10 @@ void register_lookup_and_cut_benchmarks()
         const std::string at = "/side=" + std::to_string(side);
         benchmark::RegisterBenchmark(("lookup/sweep/getXY2TileXY" + at).c_str(), tile_lookups_against_inline, side)
             ->UseManualTime()
-            ->Iterations(smoke ? 1 : 400);
+            ->Iterations(smoke ? 1 : 60);
         benchmark::RegisterBenchmark(("lookup/sweep/getY2TileY" + at).c_str(), row_lookups_against_inline, side)
             ->UseManualTime()
-            ->Iterations(smoke ? 1 : 400);
+            ->Iterations(smoke ? 1 : 60);
     }
     const std::int32_t sizes[] = {100, 1000, 10000};
     for (std::int32_t k : sizes)

@@ -1,13 +1,17 @@
-// The inspector's reader and the build behind it: any bytes as an architecture
-// description. Bad input must end as the tool's input error, never as a crash,
-// a hang, a leak or an exception of another kind.
+// The inspector's reader, the build behind it and the page's data written
+// from it: any bytes as an architecture description. Bad input must end as
+// the tool's input or limit error, never as a crash, a hang, a leak or an
+// exception of another kind.
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "arch_file.h"
 #include "grid_run.h"
+#include "html_page.h"
 
 namespace {
 
@@ -33,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_size_limits(arch, flags);
         grid_run run(std::move(arch), flags, &quiet);
         run.check();
+        const std::vector<lookup_answer> none;
+        std::ostream nowhere(&quiet);
+        write_html(nowhere, run, page_options{none});
     } catch (const input_error&) {
+    } catch (const limit_error&) {
     }
     return 0;
 }

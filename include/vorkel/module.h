@@ -62,7 +62,11 @@ VORKEL_API HINSTANCE VorkelGetModuleHandle();
 
 // The load and unload handler: the Windows loader calls it, and on other
 // systems the library's own load-time constructor and unload-time destructor
-// do, with the load base address as the instance handle. Process attach starts
+// do, with the load base address as the instance handle. vorkel.dll does not
+// export it. libvorkel.so does, as a plain C symbol, so that the test suite can
+// drive the handler with every code; a Linux host never needs to call it, and
+// a call with DLL_PROCESS_ATTACH or DLL_PROCESS_DETACH starts or stops the
+// module like VorkelInit or VorkelExit. Process attach starts
 // the module (and refuses the load with 0 if the start failed), process detach
 // stops it, every other code does nothing; the answer is otherwise 1.
 #if defined(_WIN32)

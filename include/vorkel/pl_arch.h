@@ -1,6 +1,13 @@
 // The architecture records shared with the placement tool and the tile-grid
 // members of its architecture class. The layout of every type here is part of
 // the contract with code compiled against it: change nothing lightly.
+//
+// ABI: the records hold a std::vector, which the host fills and the library
+// grows and releases, so host and library must be built against one standard
+// library in one mode. A host built with -D_GLIBCXX_DEBUG (or another
+// debug-container mode) against a library built without it aborts with a
+// double free. Every global new and delete of the process goes to the shared
+// memory manager (README: "What linking the library does").
 #pragma once
 
 #include <cstdint>
@@ -54,11 +61,39 @@ public:
 // the grid: the column table xToTileX (maxX + 1 entries, indexed by the
 // architecture x itself), the row table yToTileY (maxY + 1 entries) and the
 // dense matrix plmtMatrix, where tile (tx, ty) is element tx * (maxTileY + 1) + ty.
-// contractSiteLocs releases them. -1 means "none" throughout.
+// contractSiteLocs releases them. -1 means "none" throughout. The members on
+// one object run one at a time on the caller's thread; distinct objects may be
+// used on distinct threads at once.
 //
-// Failures are thrown as plain integers: 0 after an architecture-file error
-// has been written to standard output, -1 when memory for a table or the
-// matrix was not obtained. Members keep what was written before a throw.
+// Failures are thrown as plain integers, nothing else, and the library
+// catches nothing:
+//   0   after an architecture-file error has been written to standard output
+//       (an overlap, or a location array the grid cannot hold);
+//   -1  when memory for a table or the matrix was not obtained.
+// Members keep what was written before a throw, and tables obtained so far
+// stay referenced until contractSiteLocs. A location list that must grow while
+// cutting, and cannot, throws std::bad_alloc: removeSite leaves the list
+// exactly as it was, an I/O cut keeps the points it cut before that one. No
+// other shortage of memory stops a cut: without room for its own indexes it
+// carries on point by point in the list, as the plain algorithm does.
+//
+// What the members write to standard output, each text ended by a line end
+// and a flush, numbers always in plain decimal whatever the stream's flags or
+// locale:
+//   Internal Error: overlapping tiles in architecture file
+//      <newcomer> and <holder>
+//   location in the architecture file: (<x>, <y>)
+//   tile coordinates : (<tx>, <ty>)
+// when a second location falls on a taken tile (unless both are "GlobalIO");
+//   Internal Error: location array out of range in architecture file
+//      <site type>
+//   location array in the architecture file: (<xStart>, <yStart>, <xStep>, <yStep>, <xCount>, <yCount>)
+// when a build meets an array the tables cannot hold (a negative start, a last
+// line past 32 bits, a negative top row of "core" or "memoryDmux");
+//   Stop here.
+// when setSiteForTile writes over a cell that holds a location but no site
+// type; and "Error" (a left piece) or " Error" (a right piece) when a cut
+// leaves a piece on a row that has no tile row in the grid still held.
 class VORKEL_API VorkelPl_arch {
 public:
     VorkelPl_arch() = default;
@@ -68,8 +103,10 @@ public:
 
     // Builds the grid from `sites`, first cutting the "GlobalIO" locations out
     // of the "RegularIO" arrays. bandRows merges rows within 42 of a band's
-    // first row (and empties "GlobalMUX" first), keepEmptyLines gives every
-    // coordinate a line of its own, mergeFirstColumns lets x 1 share x 0's column.
+    // first row (and empties "GlobalMUX" first, which stays emptied even when
+    // the build then throws), keepEmptyLines gives every coordinate a line of
+    // its own, mergeFirstColumns lets x 1 share x 0's column. A grid still
+    // held is released first.
     void expandSiteLocs(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns);
     void expandSiteLocs();
     // Releases the tables and the matrix; bounds and tile maxima stay.
@@ -84,10 +121,13 @@ public:
     // The tile row of an architecture y, or -1 (above maxY, or no row).
     VORKEL_INLINE_API std::int32_t getY2TileY(std::int32_t y) const;
 
-    // Cuts the point (x, y) out of every array of the list; arrays keep their order.
+    // Cuts the point (x, y) out of every array of the list; arrays keep their
+    // order. A zero step reads as 5 in x and 32 in y and is written back. May
+    // throw std::bad_alloc while the list grows, leaving it exactly as it was.
     void removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y);
-    // Cuts the locations of `io` out of the last "RegularIO" site type.
-    // False, and nothing changed, when io is null or there is no "RegularIO".
+    // Cuts the locations of `io` out of the last "RegularIO" site type, point
+    // by point in walk order (arrays in order, x outer, y inner). False, and
+    // nothing changed, when io is null or there is no "RegularIO".
     bool removeOverlapFromIOSites(const site* io);
 
 private:
@@ -102,10 +142,17 @@ public:
     std::int32_t* xToTileX = nullptr;
     std::int32_t* yToTileY = nullptr;
     plmtCell* plmtMatrix = nullptr;
+    // Two words of the placement tool's own: each build sets them to 0, and the
+    // library reads them never.
     std::int32_t gridAux1 = 0;
     std::int32_t gridAux2 = 0;
     std::int32_t maxTileX = -1;
     std::int32_t maxTileY = -1;
+    // Each build starts the smallest start at 10000 and lowers it to the
+    // smallest xStart (yStart) of any array. So an architecture that lies
+    // entirely above 10000 keeps 10000: its box then reaches down to 10000,
+    // and a lookup between 10000 and its first line answers -1 in that
+    // component instead of (-1, -1).
     std::int32_t minX = 10000;
     std::int32_t minY = 10000;
     std::int32_t maxX = -1;
@@ -116,12 +163,23 @@ public:
 
 // Without a grid both lookups answer -1. The build never lets minX or minY
 // drop below 0, so the box test also keeps both reads inside the tables.
+//
+// The lines of the box per axis are counted from the members alone (0 without
+// a grid or with an empty box), so a caller's loop computes them once; one
+// unsigned comparison per axis then tests minX <= x <= maxX for every 32-bit
+// x, since x - minX wraps past the count exactly when x lies outside. (A box
+// of all 2^32 coordinates, which no build leaves, would count 0 and answer
+// (-1, -1).)
 inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 {
-    // Every test in one branch, as in getY2TileY.
-    const bool inside = (xToTileX != nullptr) & (yToTileY != nullptr) & (loc.x >= minX) & (loc.x <= maxX) &
-                        (loc.y >= minY) & (loc.y <= maxY);
-    if (inside)
+    // All ones when a grid is held, else 0: a mask, not a branch.
+    const std::uint32_t held =
+        0u - static_cast<std::uint32_t>((xToTileX != nullptr) & (yToTileY != nullptr) & (maxX >= minX) & (maxY >= minY));
+    const auto x0 = static_cast<std::uint32_t>(minX);
+    const auto y0 = static_cast<std::uint32_t>(minY);
+    const std::uint32_t columns = (static_cast<std::uint32_t>(maxX) - x0 + 1u) & held;
+    const std::uint32_t rows = (static_cast<std::uint32_t>(maxY) - y0 + 1u) & held;
+    if (static_cast<std::uint32_t>(loc.x) - x0 < columns && static_cast<std::uint32_t>(loc.y) - y0 < rows)
         return {xToTileX[loc.x], yToTileY[loc.y]};
     return {-1, -1};
 }
@@ -130,8 +188,7 @@ inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 // negative y, read as a 32-bit unsigned number, lies above every maxY.
 inline std::int32_t VorkelPl_arch::getY2TileY(std::int32_t y) const
 {
-    // Both tests in one branch: they are cheap, and a caller's loop then
-    // carries a single well-predicted jump.
-    const bool inside = (yToTileY != nullptr) & (std::int64_t{static_cast<std::uint32_t>(y)} <= maxY);
-    return inside ? yToTileY[y] : -1;
+    const std::uint32_t held = 0u - static_cast<std::uint32_t>((yToTileY != nullptr) & (maxY >= 0));
+    const std::uint32_t rows = (static_cast<std::uint32_t>(maxY) + 1u) & held;
+    return static_cast<std::uint32_t>(y) < rows ? yToTileY[y] : -1;
 }

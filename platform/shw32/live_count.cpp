@@ -6,8 +6,10 @@
 #include "live_count.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -47,11 +49,13 @@ tally* take_tally() noexcept
             return t;
         }
     }
-    // From the C heap, so that the count never calls into what it counts.
-    void* room = std::calloc(1, sizeof(tally));
+    // From the C heap, so that the count never calls into what it counts, on
+    // a cache line of its own. Tallies live as long as the process.
+    void* room = std::calloc(1, sizeof(tally) + alignof(tally) - 1);
     if (room == nullptr)
         return nullptr;
-    auto* t = new (room) tally;
+    const auto line = (reinterpret_cast<std::uintptr_t>(room) + alignof(tally) - 1) & ~(std::uintptr_t{alignof(tally)} - 1);
+    auto* t = new (reinterpret_cast<void*>(line)) tally;
     t->next = roll;
     roll = t;
     return t;

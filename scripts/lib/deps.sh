@@ -1,7 +1,20 @@
-# Package checks shared by the project's scripts. Source it, then call
+# Package checks and the job count shared by the project's scripts. Source it, then call
 #   need_packages NAME...       required: installed when root, else named and fatal
 #   want_packages NAME...       optional: installed when root, else named; returns 1 if missing
+#   job_count                   parallel jobs: VORKEL_JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else every core
 # apt-get update runs at most once per script run.
+
+job_count() {
+  local jobs=${VORKEL_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}}
+  if [ -z "$jobs" ]; then
+    nproc
+  elif [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "$jobs"
+  else
+    echo "error: the job count must be a whole number from 1 (VORKEL_JOBS or CMAKE_BUILD_PARALLEL_LEVEL: '$jobs')" >&2
+    exit 1
+  fi
+}
 
 _vorkel_apt_updated=0
 
@@ -29,23 +42,21 @@ _install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null || return 1
 }
 
-need_packages() {
+# Installs what is missing of the packages when it can; answers 1, after
+# naming them, when some are still missing.
+_ensure_packages() {
   local missing
   mapfile -t missing < <(_missing_packages "$@")
   [ "${#missing[@]}" -eq 0 ] && return 0
-  if ! _install_packages "${missing[@]}"; then
-    echo "error: missing Debian packages: ${missing[*]}" >&2
-    echo "       install them with: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
+  _install_packages "${missing[@]}" && return 0
+  echo "missing Debian packages: ${missing[*]} (install them with: sudo apt-get install ${missing[*]})" >&2
+  return 1
+}
+
+need_packages() {
+  _ensure_packages "$@" || { echo "error: the packages above are required" >&2; exit 1; }
 }
 
 want_packages() {
-  local missing
-  mapfile -t missing < <(_missing_packages "$@")
-  [ "${#missing[@]}" -eq 0 ] && return 0
-  if ! _install_packages "${missing[@]}"; then
-    echo "note: missing Debian packages: ${missing[*]} (sudo apt-get install ${missing[*]})" >&2
-    return 1
-  fi
+  _ensure_packages "$@"
 }

@@ -5,19 +5,17 @@
 #pragma once
 
 #include <vorkel/pl_arch.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstdint>
 #include <limits>
 
 namespace vorkel::detail {
 
-// While cutting, a zero step reads as 5 in x and 32 in y, and is written back.
-inline std::int32_t effective_x_step(std::int32_t step) { return step == 0 ? 5 : step; }
-inline std::int32_t effective_y_step(std::int32_t step) { return step == 0 ? 32 : step; }
-
-inline siteLoc with_effective_steps(const siteLoc& a)
+// An array with the steps that cutting reads (and writes back).
+inline siteLoc with_cut_steps(const siteLoc& a)
 {
-    return {a.xStart, a.yStart, effective_x_step(a.xStep), effective_y_step(a.yStep), a.xCount, a.yCount};
+    return {a.xStart, a.yStart, cut_x_step(a.xStep), cut_y_step(a.yStep), a.xCount, a.yCount};
 }
 
 // The box an array covers while cutting, or an empty one when the array can
@@ -32,8 +30,8 @@ struct cut_box {
 inline cut_box box_of(const siteLoc& a)
 {
     constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t sx = effective_x_step(a.xStep);
-    const std::int64_t sy = effective_y_step(a.yStep);
+    const std::int64_t sx = cut_x_step(a.xStep);
+    const std::int64_t sy = cut_y_step(a.yStep);
     const cut_box box{a.xStart, a.yStart, a.xStart + sx * (std::int64_t{a.xCount} - 1),
                       a.yStart + sy * (std::int64_t{a.yCount} - 1)};
     if (sx < 0 || sy < 0 || box.x1 > int32_max || box.y1 > int32_max)
@@ -53,8 +51,8 @@ struct pieces {
 // The pieces of an array whose box contains (x, y), in their order.
 inline pieces cut_pieces(const siteLoc& a, std::int32_t x, std::int32_t y)
 {
-    const std::int64_t sx = effective_x_step(a.xStep);
-    const std::int64_t sy = effective_y_step(a.yStep);
+    const std::int64_t sx = cut_x_step(a.xStep);
+    const std::int64_t sy = cut_y_step(a.yStep);
     const std::int64_t dx = std::int64_t{x} - a.xStart;
     const std::int64_t dy = std::int64_t{y} - a.yStart;
     const std::int64_t last_below = (dy + sy - 1) / sy - 1;

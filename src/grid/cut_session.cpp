@@ -3,9 +3,10 @@
 // in place.
 #include "cut_session.h"
 
+#include "messages.h"
+
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace vorkel::detail {
 namespace {
@@ -49,7 +50,7 @@ cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& 
     for (const siteLoc& a : list) {
         const auto root = static_cast<std::int32_t>(first_.size());
         first_.push_back(static_cast<std::int32_t>(pieces_.size()));
-        const siteLoc loc = with_effective_steps(a);
+        const siteLoc loc = with_cut_steps(a);
         pieces_.push_back({loc, box_of(loc), root, -1, true});
     }
     rebuild_index();
@@ -220,7 +221,7 @@ void cut_session::finish(std::vector<siteLoc>& list) const
                 result.push_back(pieces_[static_cast<std::size_t>(slot)].loc);
     list.swap(result);
     for (const bool right : diagnostics_)
-        std::cout << (right ? " Error" : "Error") << std::endl;
+        messages::row_without_tile(right);
 }
 
 } // namespace vorkel::detail

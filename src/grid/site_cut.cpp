@@ -1,18 +1,120 @@
 // Cutting locations out of location arrays: one point out of a list of arrays,
 // one site type's locations out of another's, and "GlobalIO" out of
 // "RegularIO" before every build (with "GlobalMUX" emptied on request).
+//
+// The fast cuts work on copies and indexes, which take memory of their own.
+// Where that memory is not obtained they carry on without it, point by point
+// in the list itself, as the plain algorithm does: memory is then asked for
+// only when a list must grow, so a cut fails exactly where the plain one
+// would, and only with std::bad_alloc from a list that could not grow.
 #include <vorkel/pl_arch.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "array_cut.h"
 #include "cut_session.h"
-#include "site_names.h"
+#include "messages.h"
+
+namespace vorkel::detail {
+namespace {
+
+// Room for `count` arrays in `v`, or false when it was not obtained.
+bool try_reserve(std::vector<siteLoc>& v, std::size_t count) noexcept
+{
+    try {
+        v.reserve(count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+// The result of cutting (x, y) out of one array, appended to `out`: the array
+// whole (with the steps in use) or its pieces, each left or right piece
+// followed by the row diagnostic. `out` has the room.
+void append_cut(std::vector<siteLoc>& out, const siteLoc& a, std::int32_t x, std::int32_t y, const VorkelPl_arch& arch)
+{
+    if (!box_of(a).contains(x, y)) {
+        out.push_back(with_cut_steps(a));
+        return;
+    }
+    const pieces cut = cut_pieces(a, x, y);
+    for (int i = 0; i < cut.count; ++i) {
+        out.push_back(cut.piece[i]);
+        const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
+        if (side && row_lacks_tile(arch, cut.band_y))
+            messages::row_without_tile(cut.kind[i] == piece_kind::right);
+    }
+}
+
+// What the plain cut writes before its list runs out of room: it appends
+// piece after piece, writing each row diagnostic right after its piece, until
+// an append finds the list full and the growth fails.
+void say_until_full(const std::vector<siteLoc>& list, std::int32_t x, std::int32_t y, const VorkelPl_arch& arch)
+{
+    std::size_t size = list.size();
+    for (const siteLoc& a : list) {
+        --size; // taken off the front
+        if (!box_of(a).contains(x, y)) {
+            if (size == list.capacity())
+                return;
+            ++size;
+            continue;
+        }
+        const pieces cut = cut_pieces(a, x, y);
+        for (int i = 0; i < cut.count; ++i) {
+            if (size == list.capacity())
+                return;
+            ++size;
+            const bool side = cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right;
+            if (side && row_lacks_tile(arch, cut.band_y))
+                messages::row_without_tile(cut.kind[i] == piece_kind::right);
+        }
+    }
+}
+
+// The cut of (x, y) made in the list itself: each array taken off the front
+// and its result appended at the back, the row diagnostic right after a left
+// or right piece. The list grows where the plain cut's would: when it must
+// hold more arrays along the way than it has room for. That room is obtained
+// before anything moves, as the vector would grow it (doubling), so that a
+// failure leaves the list as it was.
+void cut_in_place(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y, const VorkelPl_arch& arch)
+{
+    const std::size_t n = list.size();
+    std::size_t size = n, most = n;
+    for (const siteLoc& a : list) {
+        size += static_cast<std::size_t>(box_of(a).contains(x, y) ? cut_pieces(a, x, y).count : 1) - 1;
+        most = std::max(most, size);
+    }
+    if (most > list.capacity()) {
+        std::size_t room = list.capacity();
+        while (room < most)
+            room = room == 0 ? 1 : 2 * room;
+        try {
+            list.reserve(room);
+        } catch (...) {
+            say_until_full(list, x, y, arch);
+            throw;
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const siteLoc a = list.front();
+        list.erase(list.begin());
+        append_cut(list, a, x, y, arch);
+    }
+}
+
+} // namespace
+} // namespace vorkel::detail
 
 void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::int32_t y)
 {
@@ -26,27 +128,18 @@ void VorkelPl_arch::removeSite(std::vector<siteLoc>& list, std::int32_t x, std::
     if (hit_arrays == 0) {
         // Nothing is cut, but zero steps still come back as the steps in use.
         for (siteLoc& a : list)
-            a = with_effective_steps(a);
+            a = with_cut_steps(a);
         return;
     }
 
     // The result is built aside, so a failure to grow leaves the list as it was.
     std::vector<siteLoc> result;
-    result.reserve(list.size() + 3 * hit_arrays);
-    for (const siteLoc& a : list) {
-        if (!box_of(a).contains(x, y)) {
-            result.push_back(with_effective_steps(a));
-            continue;
-        }
-        const pieces cut = cut_pieces(a, x, y);
-        for (int i = 0; i < cut.count; ++i) {
-            result.push_back(cut.piece[i]);
-            if (cut.kind[i] == piece_kind::left && row_lacks_tile(*this, cut.band_y))
-                std::cout << "Error" << std::endl;
-            else if (cut.kind[i] == piece_kind::right && row_lacks_tile(*this, cut.band_y))
-                std::cout << " Error" << std::endl;
-        }
+    if (!try_reserve(result, list.size() + 3 * hit_arrays)) {
+        cut_in_place(list, x, y, *this);
+        return;
     }
+    for (const siteLoc& a : list)
+        append_cut(result, a, x, y, *this);
     list.swap(result);
 }
 
@@ -136,14 +229,45 @@ void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
     if (!visits)
         return;
 
-    cut_session session(target->locs, *this, reach, points);
+    // The session changes the target list only in finish(), after its last
+    // request for memory; until then a failure leaves the list untouched.
+    try {
+        cut_session session(target->locs, *this, reach, points);
+        for (const siteLoc& a : source->locs) {
+            const source_walk w = source_walk(a).within(target_reach);
+            for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
+                for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
+                    session.cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        }
+        session.finish(target->locs);
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+
+    // Without the session's memory: the points one by one, in the list; a
+    // failed growth keeps the points cut before. A point outside every array
+    // changes nothing, except that the first point visited writes the steps
+    // in use back (its own cut does that when it hits).
+    auto hits = [&](std::int64_t x, std::int64_t y) {
+        return std::any_of(target->locs.begin(), target->locs.end(),
+                           [&](const siteLoc& t) { return box_of(t).contains(x, y); });
+    };
+    for (const siteLoc& a : source->locs) {
+        const source_walk first(a);
+        if (first.empty())
+            continue;
+        if (!hits(first.x0, first.y0))
+            for (siteLoc& t : target->locs)
+                t = with_cut_steps(t);
+        break;
+    }
     for (const siteLoc& a : source->locs) {
         const source_walk w = source_walk(a).within(target_reach);
         for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
             for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
-                session.cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                if (hits(x, y))
+                    cut_in_place(target->locs, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), *this);
     }
-    session.finish(target->locs);
 }
 
 bool VorkelPl_arch::removeOverlapFromIOSites(const site* io)

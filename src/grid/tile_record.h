@@ -5,9 +5,9 @@
 
 #include <vorkel/pl_arch.h>
 
-#include <iostream>
+#include <vorkel/detail/domain_rules.h>
 
-#include "site_names.h"
+#include "messages.h"
 
 namespace vorkel::detail {
 
@@ -22,14 +22,11 @@ inline void record_on_tile(plmtCell& cell, const coord_t& tile, const site* s, c
     if (cell.siteType != nullptr) {
         if (!(is_named(cell.siteType->name, global_io) && is_named(s->name, global_io))) {
             before_throw();
-            std::cout << "Internal Error: overlapping tiles in architecture file\n"
-                      << "   " << s->name << " and " << cell.siteType->name
-                      << "\nlocation in the architecture file: (" << loc.x << ", " << loc.y << ")"
-                      << "\ntile coordinates : (" << tile.x << ", " << tile.y << ")" << std::endl;
+            messages::overlap(s->name, cell.siteType->name, loc, tile);
             throw 0;
         }
     } else if (cell.locX != -1 || cell.locY != -1) {
-        std::cout << "Stop here." << std::endl;
+        messages::stop_here();
     }
     cell.siteType = s;
     cell.locX = loc.x;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "build_view.h"
+#include "build_stamp.h"
 
 #if !defined(_WIN32)
 #  include <dlfcn.h>
@@ -40,14 +40,14 @@ void register_build_stamp()
     // stop the module from loading.
     ZeptSetBuildProgram("vorkel");
     ZeptSetBuildView(build_view);
-    ZeptSetBuildYear("2008");
-    ZeptSetMajorNumber(8);
-    ZeptSetMinorNumber(4);
-    ZeptSetPatchNumber(0);
+    ZeptSetBuildYear(build_year);
+    ZeptSetMajorNumber(version_major);
+    ZeptSetMinorNumber(version_minor);
+    ZeptSetPatchNumber(version_patch);
     ZeptSetCaptureNumber(0);
     ZeptSetBuildNumber(0);
-    ZeptSetExternalReleaseName("8.4");
-    ZeptSetExternalReleaseNameAndNumber("8.4");
+    ZeptSetExternalReleaseName(release_name);
+    ZeptSetExternalReleaseNameAndNumber(release_name);
 }
 
 // The version record's second and third texts, padded with zero bytes so that

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <new>
 #include <random>
 #include <sstream>
@@ -75,19 +76,14 @@ private:
     std::mt19937 rng_;
 };
 
-enum class outcome { none, zero, minus_one, bad_alloc, other };
-
-template <typename F>
-outcome run(F&& f)
+// Both sides' lists with no spare room, so that a cut without memory must
+// grow them at the same point.
+void trim_lists(twin& p)
 {
-    try {
-        f();
-    } catch (int code) {
-        return code == 0 ? outcome::zero : code == -1 ? outcome::minus_one : outcome::other;
-    } catch (const std::bad_alloc&) {
-        return outcome::bad_alloc;
-    }
-    return outcome::none;
+    for (site* s : p.lib.sites)
+        s->locs.shrink_to_fit();
+    for (reference::ref_site& s : p.ref.sites)
+        s.locs.shrink_to_fit();
 }
 
 TEST(Differential, LibraryMatchesTheLiteralReference)
@@ -104,13 +100,21 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
             outcome lib_result = outcome::none, ref_result = outcome::none;
             std::string lib_text;
             const int what = g.pick(0, 99);
+            // Now and then an operation runs with no memory at all: the library's
+            // every request refused, the reference's lists unable to grow.
+            const bool starved = can_refuse && g.chance(10);
+            if (starved) {
+                trim_lists(p);
+                done << "starved ";
+            }
+            p.ref.growth_refused = starved;
             {
-                stdout_capture out;
+                stdout_capture out(4096);
                 if (what < 35) {
                     const bool band = g.chance(30), keep = g.chance(30), merge = g.chance(30);
-                    refuse refused = refuse::none;
-                    long grant = -1;
-                    if (can_refuse && g.chance(15)) {
+                    refuse refused = starved ? refuse::x_table : refuse::none;
+                    long grant = starved ? 0 : -1;
+                    if (!starved && can_refuse && g.chance(15)) {
                         // Count the requests of a full build on an equal copy, then
                         // refuse one of the last three: x table, y table, matrix.
                         long needed = 0;
@@ -118,7 +122,7 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                             twin scratch(p.ref.sites);
                             fail_after limit(needed);
                             stdout_capture quiet;
-                            const outcome o = run([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
+                            const outcome o = outcome_of([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
                             if (o != outcome::minus_one && o != outcome::bad_alloc)
                                 break;
                         }
@@ -132,9 +136,9 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                          << (grant >= 0 ? std::to_string(static_cast<int>(refused)) : "") << "); ";
                     {
                         fail_after limit(grant);
-                        lib_result = run([&] { p.lib.expandSiteLocs(band, keep, merge); });
+                        lib_result = outcome_of([&] { p.lib.expandSiteLocs(band, keep, merge); });
                     }
-                    ref_result = run([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
+                    ref_result = outcome_of([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
                 } else if (what < 55 && !p.ref.sites.empty()) {
                     const auto s = static_cast<std::size_t>(g.pick(0, static_cast<int>(p.ref.sites.size()) - 1));
                     std::int32_t x = g.pick(-1, 60), y = g.pick(-1, 130);
@@ -147,16 +151,22 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                         y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
                     }
                     done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
-                    lib_result = run([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
-                    ref_result = run([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
+                    {
+                        fail_after limit(starved ? 0 : -1);
+                        lib_result = outcome_of([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
+                    }
+                    ref_result = outcome_of([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
                 } else if (what < 65) {
                     const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
                     done << "removeOverlapFromIOSites(" << io << "); ";
                     bool lib_said = false, ref_said = false;
-                    lib_result = run([&] {
-                        lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
-                    });
-                    ref_result = run([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
+                    {
+                        fail_after limit(starved ? 0 : -1);
+                        lib_result = outcome_of([&] {
+                            lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
+                        });
+                    }
+                    ref_result = outcome_of([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
                     EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
                 } else if (what < 85) {
                     done << "lookups; ";
@@ -180,11 +190,57 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                 }
                 lib_text = out.text();
             }
+            p.ref.growth_refused = false;
             ASSERT_EQ(lib_result, ref_result) << "case " << key << ": " << done.str();
             ASSERT_EQ(lib_text, ref_out.str()) << "case " << key << ": " << done.str();
             const std::string diff = difference(p);
             ASSERT_EQ(diff, "") << "case " << key << ": " << done.str();
         }
+    }
+}
+
+// The many-point cut's rarer roads: 70 to 300 overlapping "RegularIO" arrays,
+// so that cells crowd and are rebuilt smaller and pieces span too many cells
+// to index; a dense "GlobalIO" source, so that the cell table grows; and a
+// grid held whose row table has gaps, so that the row diagnostics are written.
+TEST(Differential, CrowdedCutsMatchTheLiteralReference)
+{
+    for (std::uint32_t key = 1; key <= 6; ++key) {
+        std::mt19937 rng(key);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        // Rows every third y hold a tile row, the others none.
+        std::vector<reference::ref_site> types{{"core", {{0, 0, 1, 3, 2, 60}}}};
+        twin p(types);
+        p.lib.expandSiteLocs();
+        p.ref.expand(false, false, false, std::cout);
+        ASSERT_EQ(difference(p), "");
+
+        // Large arrays over one another; a sparse source whose points lie far
+        // apart, so that the cells start large, crowd and are made smaller,
+        // and a small dense one beside it.
+        std::vector<siteLoc> regular;
+        for (int n = pick(70, 300); n > 0; --n)
+            regular.push_back({pick(0, 60), pick(0, 60), pick(1, 3), pick(1, 3), pick(60, 160), pick(60, 160)});
+        std::vector<siteLoc> global{{pick(0, 9), pick(0, 9), pick(17, 23), pick(17, 23), 12, 12},
+                                    {pick(100, 120), pick(100, 120), 1, 1, pick(3, 6), pick(3, 6)}};
+        p.owned.add("RegularIO", regular);
+        p.owned.add("GlobalIO", global);
+        p.ref.sites.push_back({"RegularIO", regular});
+        p.ref.sites.push_back({"GlobalIO", global});
+
+        std::ostringstream ref_out;
+        std::string lib_text;
+        bool lib_said = false, ref_said = false;
+        {
+            stdout_capture out;
+            lib_said = p.lib.removeOverlapFromIOSites(&p.lib_site(2));
+            lib_text = out.text();
+        }
+        ref_said = p.ref.remove_overlap_from_io_sites(2, ref_out);
+        EXPECT_TRUE(lib_said && ref_said) << "case " << key;
+        EXPECT_NE(lib_text, "") << "case " << key << ": the row diagnostics were reached";
+        ASSERT_EQ(lib_text, ref_out.str()) << "case " << key;
+        ASSERT_EQ(difference(p), "") << "case " << key;
     }
 }
 

@@ -4,6 +4,7 @@
 // failure promises, and leak nothing once the grid is released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -42,10 +43,41 @@ std::vector<loc_list> lists_of(test_arch& t)
     return out;
 }
 
+// The lists after cutting the first j "GlobalIO" points out of "RegularIO",
+// one at a time with all the memory there is, for every j: a cut that fails
+// to grow the list must leave one of them, having kept the points cut before.
+std::vector<std::vector<loc_list>> io_cut_prefixes(const arch_case& c)
+{
+    test_arch t;
+    for (const auto& [name, locs] : c.types)
+        t.add(name, locs);
+    std::vector<std::vector<loc_list>> states{lists_of(t)};
+    site* regular = nullptr;
+    const site* global = nullptr;
+    for (site* s : t.arch.sites) {
+        if (std::string(s->name) == "RegularIO")
+            regular = s;
+        if (std::string(s->name) == "GlobalIO")
+            global = s;
+    }
+    if (regular == nullptr || global == nullptr)
+        return states;
+    stdout_capture quiet;
+    // The walk over a source array: its raw steps for the extent, at least 1 as increments.
+    for (const siteLoc& a : global->locs)
+        for (std::int64_t x = a.xStart; x <= a.xStart + std::int64_t{a.xStep} * (a.xCount - 1); x += std::max(a.xStep, 1))
+            for (std::int64_t y = a.yStart; y <= a.yStart + std::int64_t{a.yStep} * (a.yCount - 1);
+                 y += std::max(a.yStep, 1)) {
+                t.arch.removeSite(regular->locs, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                states.push_back(lists_of(t));
+            }
+    return states;
+}
+
 int sweep_points = 0;
 
 template <typename Op>
-void sweep(const arch_case& c, bool band, Op&& op, const char* op_name)
+void sweep(const arch_case& c, bool band, Op&& op, const char* op_name, bool single_cut = false)
 {
     // What a successful run leaves, for comparison.
     test_arch good;
@@ -54,13 +86,9 @@ void sweep(const arch_case& c, bool band, Op&& op, const char* op_name)
     stdout_capture quiet;
     // Banding may make an architecture overlap: then the run that has all its
     // memory ends with the architecture-file error instead.
-    std::string good_end = "done";
-    try {
-        op(good.arch, band);
-    } catch (int code) {
-        good_end = "int " + std::to_string(code);
-    }
+    const outcome good_end = outcome_of([&] { op(good.arch, band); });
     const std::vector<loc_list> cut_lists = lists_of(good);
+    const std::vector<std::vector<loc_list>> prefixes = io_cut_prefixes(c);
 
     for (long k = 0;; ++k) {
         ++sweep_points;
@@ -71,24 +99,25 @@ void sweep(const arch_case& c, bool band, Op&& op, const char* op_name)
             for (const auto& [name, locs] : c.types)
                 t.add(name, locs);
             const std::vector<loc_list> before = lists_of(t);
-            std::string failure = "done";
+            outcome failure = outcome::none;
             {
                 fail_after limit(k);
-                try {
-                    op(t.arch, band);
-                } catch (int code) {
-                    failure = "int " + std::to_string(code);
-                } catch (const std::bad_alloc&) {
-                    failure = "bad_alloc";
-                }
+                failure = outcome_of([&] { op(t.arch, band); });
             }
             succeeded = failure == good_end;
             const std::string where = std::string(c.what) + ", " + op_name + ", allocation " + std::to_string(k);
-            if (failure == "bad_alloc") {
-                EXPECT_EQ(lists_of(t), before) << where << ": a failed cut leaves every list as it was";
+            if (failure == outcome::bad_alloc) {
+                // A single cut leaves its list as it was; the I/O cut keeps
+                // the points it cut before the one that could not grow.
+                const std::vector<loc_list> after = lists_of(t);
+                if (single_cut)
+                    EXPECT_EQ(after, before) << where << ": a failed cut leaves its list as it was";
+                else
+                    EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), after), prefixes.end())
+                        << where << ": a failed I/O cut keeps the points cut before, and only those";
                 EXPECT_EQ(t.arch.xToTileX, nullptr) << where;
             } else if (!succeeded) {
-                ASSERT_EQ(failure, "int -1") << where;
+                ASSERT_EQ(failure, outcome::minus_one) << where << ": " << name_of(failure);
                 EXPECT_EQ(lists_of(t), cut_lists) << where << ": the cut was done before the tables";
                 EXPECT_TRUE(t.arch.plmtMatrix == nullptr) << where << ": only the matrix comes last";
             } else {
@@ -117,7 +146,7 @@ TEST(FailureSweep, BuildsAndCutsFailCleanlyAtEveryAllocation)
               },
               "I/O cut");
         sweep(c, false,
-              [](VorkelPl_arch& a, bool) { a.removeSite(a.sites.front()->locs, 1, 1); }, "single cut");
+              [](VorkelPl_arch& a, bool) { a.removeSite(a.sites.front()->locs, 1, 1); }, "single cut", true);
     }
     std::printf("%d sweep points, every one failing cleanly\n", sweep_points);
 }

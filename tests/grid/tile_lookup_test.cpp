@@ -149,6 +149,40 @@ TEST_F(TileGrid, LookupsAtTheEdgesOfTheBox)
         EXPECT_EQ(arch.getXY2TileXY(c.loc), c.tile) << c.what;
 }
 
+TEST_F(TileGrid, LookupsAtTheEdgesOf32Bits)
+{
+    constexpr std::int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    for (const coord_t loc : {coord_t{lowest, 0}, coord_t{highest, 0}, coord_t{1, lowest}, coord_t{1, highest},
+                              coord_t{lowest, lowest}, coord_t{highest, highest}, coord_t{-1, -1}})
+        EXPECT_EQ(arch.getXY2TileXY(loc), (coord_t{-1, -1})) << loc;
+    for (const std::int32_t y : {lowest, -1, 3, highest})
+        EXPECT_EQ(arch.getY2TileY(y), -1) << "y " << y;
+}
+
+// Boxes that a build leaves empty, with tables held: an architecture without
+// arrays (bounds 10000 and -1, tables of no entries) and one whose only array
+// has no locations (minX 5 above maxX 4). No lookup may read a table there,
+// except a row lookup up to maxY, which the rule allows.
+TEST(TileLookup, EmptyBoxesAnswerNone)
+{
+    test_arch none;
+    none.arch.expandSiteLocs();
+    test_arch hollow{{"P", {{5, 5, 1, 1, 0, 0}}}};
+    hollow.arch.expandSiteLocs();
+    ASSERT_EQ(hollow.arch.minX, 5);
+    ASSERT_EQ(hollow.arch.maxX, 4);
+    for (VorkelPl_arch* arch : {&none.arch, &hollow.arch}) {
+        ASSERT_NE(arch->xToTileX, nullptr);
+        for (const coord_t loc : {coord_t{0, 0}, coord_t{4, 4}, coord_t{5, 5}, coord_t{10000, 10000},
+                                  coord_t{INT32_MAX, INT32_MAX}, coord_t{INT32_MIN, INT32_MIN}})
+            EXPECT_EQ(arch->getXY2TileXY(loc), (coord_t{-1, -1})) << loc;
+    }
+    EXPECT_EQ(none.arch.getY2TileY(0), -1);
+    EXPECT_EQ(none.arch.getY2TileY(INT32_MAX), -1);
+    EXPECT_EQ(hollow.arch.getY2TileY(4), -1) << "read from the table: row 4 has no tile";
+    EXPECT_EQ(hollow.arch.getY2TileY(5), -1);
+}
+
 TEST_F(TileGrid, RowLookupTestsOnlyTheUpperBound)
 {
     arch.minY = 2; // rows below minY still answer from the table

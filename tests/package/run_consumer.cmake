@@ -38,6 +38,16 @@ endfunction()
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/stage)
 
+# The inspector comes with its manual page and the format it reads.
+if(EXISTS ${BUILD_DIR}/tools/vorkel-grid/vorkel-grid.1)
+  foreach(installed bin/vorkel-grid share/man/man1/vorkel-grid.1 share/doc/vorkel/architecture-format.md)
+    if(NOT EXISTS ${WORK}/stage/${installed})
+      message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+  endforeach()
+  run(${WORK}/stage/bin/vorkel-grid --version)
+endif()
+
 # vorkel_DIR names the package directly; a cross toolchain re-roots search paths.
 run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/by-package -G ${GENERATOR} ${configure_extra}
     -DCMAKE_CXX_COMPILER=${CXX} -Dvorkel_DIR=${WORK}/stage/lib/cmake/vorkel)
@@ -56,7 +66,7 @@ if(TOOLCHAIN)
   message(STATUS "cross build: the pkg-config check runs in the native build")
 elseif(PKG_CONFIG)
   set(ENV{PKG_CONFIG_PATH} ${WORK}/stage/lib/pkgconfig)
-  run(${PKG_CONFIG} --define-variable=prefix=${WORK}/stage --cflags --libs vorkel)
+  run(${PKG_CONFIG} --cflags --libs vorkel)
   string(STRIP "${last_output}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
   run(${CXX} -std=c++17 ${CONSUMER}/main.cpp ${flags} -Wl,-rpath,${WORK}/stage/lib -o ${WORK}/by-pkg-config)

@@ -1,6 +1,7 @@
-// Test support: an architecture that owns its site types, standard-output
-// capture, the narrow access to the private members, and printers so that a
-// failing comparison shows arrays as (xStart, yStart, xStep, yStep, xCount, yCount).
+// Test support for the GoogleTest suites: the framework-free helpers (an
+// architecture that owns its site types, the records' equality and printing,
+// standard-output capture, the outcome of an operation), the narrow access to
+// the private members, and readings of a built grid.
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -9,28 +10,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <initializer_list>
-#include <iostream>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-inline bool operator==(const siteLoc& a, const siteLoc& b)
-{
-    return a.xStart == b.xStart && a.yStart == b.yStart && a.xStep == b.xStep && a.yStep == b.yStep &&
-           a.xCount == b.xCount && a.yCount == b.yCount;
-}
-
-inline std::ostream& operator<<(std::ostream& os, const siteLoc& a)
-{
-    return os << '(' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep << ", " << a.xCount
-              << ", " << a.yCount << ')';
-}
-
-inline bool operator==(const coord_t& a, const coord_t& b) { return a.x == b.x && a.y == b.y; }
-inline std::ostream& operator<<(std::ostream& os, const coord_t& c) { return os << '(' << c.x << ", " << c.y << ')'; }
+#include "outcome.h"
+#include "owned_arch.h"
+#include "records_io.h"
+#include "stdout_capture.h"
 
 using loc_list = std::vector<siteLoc>;
 
@@ -52,47 +38,6 @@ struct VorkelPl_archTestAccess {
 
 namespace vorkel::test {
 
-// An architecture as the placement tool holds it: site types that outlive the
-// object's pointers to them, in the order they were added.
-class test_arch {
-public:
-    test_arch() = default;
-    test_arch(std::initializer_list<site> types)
-    {
-        for (const site& s : types)
-            add(s.name, s.locs);
-    }
-    test_arch(const test_arch&) = delete;
-    test_arch& operator=(const test_arch&) = delete;
-
-    site& add(const char* name, loc_list locs)
-    {
-        site& s = storage_.emplace_back(site{name, std::move(locs)});
-        arch.sites.push_back(&s);
-        return s;
-    }
-    site& operator[](std::size_t i) { return *arch.sites.at(i); }
-
-    VorkelPl_arch arch;
-
-private:
-    std::deque<site> storage_;
-};
-
-// Collects what the library writes to standard output while it lives.
-class stdout_capture {
-public:
-    stdout_capture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~stdout_capture() { std::cout.rdbuf(old_); }
-    stdout_capture(const stdout_capture&) = delete;
-    stdout_capture& operator=(const stdout_capture&) = delete;
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* old_;
-};
-
 // Runs f and answers the integer it threw; fails the test on any other outcome.
 template <typename F>
 int thrown_int(F&& f)
@@ -101,8 +46,11 @@ int thrown_int(F&& f)
         f();
     } catch (int code) {
         return code;
+    } catch (...) {
+        ADD_FAILURE() << "expected a thrown int, got another exception";
+        return 12345;
     }
-    ADD_FAILURE() << "expected a thrown int";
+    ADD_FAILURE() << "expected a thrown int, nothing was thrown";
     return 12345;
 }
 

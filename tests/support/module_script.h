@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "build_view.h"
+#include "build_stamp.h"
 
 namespace vorkel::test {
 
@@ -30,16 +30,17 @@ struct module_functions {
 // The ten setter calls of one registration, in order.
 inline std::vector<std::string> one_stamp()
 {
+    using namespace vorkel::detail;
     return {"ZeptSetBuildProgram=vorkel",
-            std::string("ZeptSetBuildView=") + vorkel::detail::build_view,
-            "ZeptSetBuildYear=2008",
-            "ZeptSetMajorNumber=8",
-            "ZeptSetMinorNumber=4",
-            "ZeptSetPatchNumber=0",
+            std::string("ZeptSetBuildView=") + build_view,
+            std::string("ZeptSetBuildYear=") + build_year,
+            "ZeptSetMajorNumber=" + std::to_string(version_major),
+            "ZeptSetMinorNumber=" + std::to_string(version_minor),
+            "ZeptSetPatchNumber=" + std::to_string(version_patch),
             "ZeptSetCaptureNumber=0",
             "ZeptSetBuildNumber=0",
-            "ZeptSetExternalReleaseName=8.4",
-            "ZeptSetExternalReleaseNameAndNumber=8.4"};
+            std::string("ZeptSetExternalReleaseName=") + release_name,
+            std::string("ZeptSetExternalReleaseNameAndNumber=") + release_name};
 }
 
 // The base library's log from entry `first` on.

@@ -1,7 +1,9 @@
 // The literal reference: every step as plainly as it can be written.
 #include "reference.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace vorkel::reference {
@@ -15,14 +17,26 @@ void ref_arch::remove_site(std::vector<siteLoc>& list, std::int32_t x, std::int3
 {
     if (list.empty())
         return;
-    // Taking each array off the front and appending its result at the back
-    // amounts to rebuilding the list in order. The arrays taken off wait in a
-    // buffer kept from point to point, so that a walk of many points does not
-    // pay an allocation for each.
-    std::vector<siteLoc>& taken = taken_;
-    taken.assign(list.begin(), list.end());
-    list.clear();
-    for (const siteLoc& a : taken) {
+    // Each array is taken off the front and its result appended at the back.
+    // The arrays appended wait in a buffer and the list is counted as it would
+    // stand (those not yet taken, then those appended), so that it grows
+    // exactly when an append would find it full, to twice its room, as a
+    // vector grows. A refused growth leaves the list as it was.
+    std::vector<siteLoc>& appended = appended_;
+    appended.clear();
+    const std::size_t n = list.size();
+    std::size_t room = list.capacity();
+    std::size_t k = 0;
+    auto append = [&](const siteLoc& a) {
+        if (n - k - 1 + appended.size() == room) {
+            if (growth_refused)
+                throw std::bad_alloc();
+            room = 2 * room;
+        }
+        appended.push_back(a);
+    };
+    for (; k < n; ++k) {
+        const siteLoc a = list[k];
         const std::int32_t sx = a.xStep == 0 ? 5 : a.xStep;
         const std::int32_t sy = a.yStep == 0 ? 32 : a.yStep;
         const siteLoc whole{a.xStart, a.yStart, sx, sy, a.xCount, a.yCount};
@@ -31,32 +45,38 @@ void ref_arch::remove_site(std::vector<siteLoc>& list, std::int32_t x, std::int3
         const std::int64_t y_end = a.yStart + std::int64_t{sy} * (std::int64_t{a.yCount} - 1);
         if (sx < 0 || sy < 0 || x < a.xStart || y < a.yStart || x > x_end || y > y_end || x_end > INT32_MAX ||
             y_end > INT32_MAX) {
-            list.push_back(whole);
+            append(whole);
             continue;
         }
-        std::int32_t count = 0;
-        for (std::int32_t v = a.yStart; v < y; v += sy)
+        // The counting in 64 bits: a box may end at 2^31 - 1, and one step
+        // more passes it.
+        std::int64_t count = 0;
+        for (std::int64_t v = a.yStart; v < y; v += sy)
             ++count;
-        const std::int32_t lastBelow = count - 1;
-        std::int32_t value = a.yStart + a.yCount * sy;
+        const std::int64_t lastBelow = count - 1;
+        std::int64_t value = a.yStart + std::int64_t{a.yCount} * sy;
         count = a.yCount;
         while (value > y) {
             value -= sy;
             --count;
         }
-        const std::int32_t firstAbove = count + 1;
+        const std::int64_t firstAbove = count + 1;
         count = 0;
-        for (std::int32_t v = a.xStart; v < x; v += sx)
+        for (std::int64_t v = a.xStart; v < x; v += sx)
             ++count;
-        const std::int32_t lastLeft = count - 1;
+        const std::int64_t lastLeft = count - 1;
         value = a.xStart + lastLeft * sx;
         count = lastLeft;
         while (value <= x) {
             value += sx;
             ++count;
         }
-        const std::int32_t firstRight = count;
-        const std::int32_t bandY = a.yStart + (lastBelow + 1) * sy;
+        const std::int64_t firstRight = count;
+        const std::int64_t bandY = a.yStart + (lastBelow + 1) * sy;
+        auto piece = [&](std::int64_t xs, std::int64_t ys, std::int64_t xc, std::int64_t yc) {
+            append({static_cast<std::int32_t>(xs), static_cast<std::int32_t>(ys), sx, sy, static_cast<std::int32_t>(xc),
+                    static_cast<std::int32_t>(yc)});
+        };
 
         auto diagnostic = [&](const char* text) {
             if (!has_y_table)
@@ -65,18 +85,20 @@ void ref_arch::remove_site(std::vector<siteLoc>& list, std::int32_t x, std::int3
                 out << text << std::endl;
         };
         if (lastBelow >= 0)
-            list.push_back({a.xStart, a.yStart, sx, sy, a.xCount, lastBelow + 1});
+            piece(a.xStart, a.yStart, a.xCount, lastBelow + 1);
         if (firstAbove < a.yCount)
-            list.push_back({a.xStart, a.yStart + firstAbove * sy, sx, sy, a.xCount, a.yCount - firstAbove});
+            piece(a.xStart, a.yStart + firstAbove * sy, a.xCount, a.yCount - firstAbove);
         if (lastLeft >= 0 && firstAbove > lastBelow + 1) {
-            list.push_back({a.xStart, bandY, sx, sy, lastLeft + 1, firstAbove - lastBelow - 1});
+            piece(a.xStart, bandY, lastLeft + 1, firstAbove - lastBelow - 1);
             diagnostic("Error");
         }
         if (firstRight < a.xCount && firstAbove > lastBelow + 1) {
-            list.push_back({a.xStart + firstRight * sx, bandY, sx, sy, a.xCount - firstRight, firstAbove - lastBelow - 1});
+            piece(a.xStart + firstRight * sx, bandY, a.xCount - firstRight, firstAbove - lastBelow - 1);
             diagnostic(" Error");
         }
     }
+    list.reserve(room);
+    list.assign(appended.begin(), appended.end());
 }
 
 void ref_arch::remove_overlap_from_sites(int source, int target, std::ostream& out)

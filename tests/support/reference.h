@@ -37,6 +37,9 @@ public:
     std::int32_t gridAux1 = 0, gridAux2 = 0, maxTileX = -1, maxTileY = -1;
     std::int32_t minX = 10000, minY = 10000, maxX = -1, maxY = -1;
     std::int32_t maxCoreTileY = 0, maxMemoryDmuxTileY = 0;
+    // When set, a location list that must grow cannot: the cut then puts the
+    // list back as it was before that point and throws std::bad_alloc.
+    bool growth_refused = false;
 
     // Each writes its diagnostics to `out`; failures are thrown as the library throws them.
     void expand(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns, std::ostream& out,
@@ -53,7 +56,7 @@ public:
 private:
     void set_site_for_tile(coord_t tile, int s, coord_t loc, std::ostream& out);
 
-    mutable std::vector<siteLoc> taken_; // remove_site's arrays taken off the list
+    mutable std::vector<siteLoc> appended_; // remove_site's result, kept from point to point
 };
 
 } // namespace vorkel::reference

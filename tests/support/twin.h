@@ -6,10 +6,10 @@
 #include <vorkel/pl_arch.h>
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "owned_arch.h"
 #include "reference.h"
 
 namespace vorkel::reference {
@@ -18,18 +18,16 @@ struct twin {
     explicit twin(const std::vector<ref_site>& types)
     {
         ref.sites = types;
-        for (const ref_site& s : types) {
-            site& mine = storage.emplace_back(site{s.name, s.locs});
-            lib.sites.push_back(&mine);
-        }
+        for (const ref_site& s : types)
+            owned.add(s.name, s.locs);
     }
     twin(const twin&) = delete;
     twin& operator=(const twin&) = delete;
 
-    site& lib_site(std::size_t i) { return *lib.sites.at(i); }
+    site& lib_site(std::size_t i) { return owned[i]; }
 
-    std::deque<site> storage;
-    VorkelPl_arch lib;
+    vorkel::test::owned_arch owned;
+    VorkelPl_arch& lib = owned.arch;
     ref_arch ref;
 };
 

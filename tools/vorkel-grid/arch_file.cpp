@@ -5,16 +5,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <istream>
 #include <limits>
 #include <regex>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace vorkel::inspector {
 namespace {
@@ -28,19 +34,101 @@ constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "x
     throw input_error(path + ": " + where + ": " + what);
 }
 
-std::string read_text(const std::string& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw input_error(path + ": cannot read: is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw input_error(path + ": cannot read: " + std::strerror(errno));
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw input_error(path + ": cannot read: " + std::strerror(errno));
-    return text;
-}
+// The bytes of a description as the parser asks for them, read in chunks
+// from a file descriptor (or handed over whole), with the place reached kept
+// for messages and the input limit enforced as it is reached.
+class json_source : public std::streambuf {
+public:
+    json_source(std::string name, int fd, std::int64_t max_bytes, progress_counter* progress)
+        : name_(std::move(name)), fd_(fd), max_(max_bytes), progress_(progress), chunk_(std::size_t{1} << 16)
+    {
+    }
+    json_source(std::string name, const std::string& text) : name_(std::move(name)), chunk_(text.begin(), text.end())
+    {
+        char* b = chunk_.data();
+        setg(b, b, b + chunk_.size());
+    }
+
+    // "file:line:column" of the byte `back` bytes before the last one the
+    // parser took (on the same line).
+    std::string place(std::size_t back = 0) const
+    {
+        std::int64_t line = lines_ + 1;
+        std::int64_t column = column_;
+        for (const char* c = eback(); c < gptr(); ++c) {
+            ++column;
+            if (*c == '\n') {
+                ++line;
+                column = 0;
+            }
+        }
+        const auto at = std::max<std::int64_t>(1, column - static_cast<std::int64_t>(back));
+        return name_ + ":" + std::to_string(line) + ":" + std::to_string(at);
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (fd_ < 0)
+            return traits_type::eof();
+        for (const char* c = eback(); c < egptr(); ++c) {
+            ++column_;
+            if (*c == '\n') {
+                ++lines_;
+                column_ = 0;
+            }
+        }
+        // One byte past the limit is enough to know it is exceeded.
+        const std::int64_t room = max_ + 1 - taken_;
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(chunk_.size())));
+        ssize_t n = -1;
+        do
+            n = want == 0 ? 0 : ::read(fd_, chunk_.data(), want);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            throw input_error(name_ + ": cannot read: " + std::strerror(errno));
+        taken_ += n;
+        count(progress_, n);
+        if (taken_ > max_)
+            throw too_long(name_, max_);
+        if (n == 0)
+            return traits_type::eof();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+public:
+    static limit_error too_long(const std::string& name, std::int64_t max)
+    {
+        return limit_error(name + ": the input is longer than " + std::to_string(max) +
+                           " bytes, the most vorkel-grid reads (--max-input-bytes raises it)");
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    std::int64_t max_ = 0, taken_ = 0;
+    progress_counter* progress_ = nullptr;
+    std::int64_t lines_ = 0, column_ = 0; // before the current chunk
+    std::vector<char> chunk_;
+};
+
+// An open file descriptor, closed at the end of the read.
+class input_fd {
+public:
+    explicit input_fd(int fd) : fd_(fd) {}
+    input_fd(const input_fd&) = delete;
+    input_fd& operator=(const input_fd&) = delete;
+    ~input_fd()
+    {
+        if (fd_ > STDIN_FILENO)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
@@ -50,12 +138,26 @@ std::string read_text(const std::string& path)
 {
     static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
     static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
-    const std::string message = e.what();
+    // The parser quotes what it last read, which may be any bytes: they
+    // reach a terminal as \xNN.
+    std::string message;
+    for (const char c : std::string(e.what())) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || b < 0x20 || b == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", b);
+            message += code;
+        } else {
+            message += c;
+        }
+    }
     std::smatch m;
     if (std::regex_search(message, m, placed))
         throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
     throw input_error(path + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
 }
+
+std::string quoted_key(const json& key) { return key.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string kind_of(const json& v)
 {
@@ -142,18 +244,26 @@ siteLoc read_array(const std::string& path, const std::string& where, const json
     return siteLoc{f[0], f[1], f[2], f[3], f[4], f[5]};
 }
 
-} // namespace
-
-arch_description read_arch_file(const std::string& path)
+arch_description read_arch(const std::string& path, json_source& source)
 {
-    return read_arch_text(path, read_text(path));
-}
-
-arch_description read_arch_text(const std::string& path, const std::string& text)
-{
+    // Keys seen in each object still open: a repeated key would silently
+    // replace the first one's value.
+    std::vector<std::unordered_set<std::string>> keys;
+    const json::parser_callback_t refuse_duplicates = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start)
+            keys.emplace_back();
+        else if (event == json::parse_event_t::object_end)
+            keys.pop_back();
+        else if (event == json::parse_event_t::key &&
+                 !keys.back().insert(parsed.get_ref<const std::string&>()).second)
+            throw input_error(source.place(quoted_key(parsed).size() - 1) + ": duplicate key " + quoted_key(parsed) +
+                              " in an object");
+        return true;
+    };
     json doc;
     try {
-        doc = json::parse(text);
+        std::istream in(&source);
+        doc = json::parse(in, refuse_duplicates);
     } catch (const json::exception& e) {
         fail_syntax(path, e);
     }
@@ -184,6 +294,35 @@ arch_description read_arch_text(const std::string& path, const std::string& text
     }
     return arch;
 }
+
+} // namespace
+
+arch_description read_arch_file(const std::string& path, std::int64_t max_bytes, progress_counter* progress)
+{
+    const bool from_stdin = path == "-";
+    const std::string name = from_stdin ? "standard input" : path;
+    const input_fd fd(from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw input_error(name + ": cannot read: " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw input_error(name + ": cannot read: " + std::strerror(EISDIR));
+        if (S_ISREG(st.st_mode) && st.st_size > max_bytes)
+            throw json_source::too_long(name, max_bytes);
+        if (progress != nullptr && S_ISREG(st.st_mode))
+            progress->start(st.st_size);
+    }
+    json_source source(name, fd.get(), max_bytes, progress);
+    return read_arch(name, source);
+}
+
+arch_description read_arch_text(const std::string& path, const std::string& text)
+{
+    json_source source(path, text);
+    return read_arch(path, source);
+}
+
 
 std::string array_place(const arch_description& arch, std::size_t site, std::size_t array)
 {

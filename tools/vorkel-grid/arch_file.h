@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "progress.h"
+
 namespace vorkel::inspector {
 
 // Input the tool refuses: the message names the file and the place in it.
@@ -19,6 +21,16 @@ class input_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Input the tool would have to exceed one of its limits (or its memory) for;
+// a command-line option raises the limit. The tool exits with status 3.
+class limit_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// 64 MiB: about twenty times the description of a 5000 x 5000 tile device.
+inline constexpr std::int64_t default_max_input_bytes = std::int64_t{64} << 20;
 
 struct site_description {
     std::string name;
@@ -31,10 +43,16 @@ struct arch_description {
     std::vector<site_description> sites;
 };
 
-// Throws input_error for an unreadable file, invalid JSON (with line and
-// column), a wrong shape or type, a number outside signed 32 bits, a name with
-// a NUL or another control character, or a negative xStart or yStart.
-arch_description read_arch_file(const std::string& path);
+// Reads `path`, or standard input for "-" (then named "standard input"),
+// parsing as the bytes arrive, so that a file that is not JSON stops at its
+// first wrong byte. Throws input_error for an unreadable file, invalid JSON
+// or a duplicate key in an object (with line and column), a wrong shape or
+// type, a number outside signed 32 bits, a name with a NUL or another control
+// character, or a negative xStart or yStart; limit_error for an input longer
+// than `max_bytes`.
+// `progress` counts the bytes read (of the file's size, when it has one).
+arch_description read_arch_file(const std::string& path, std::int64_t max_bytes = default_max_input_bytes,
+                                progress_counter* progress = nullptr);
 // The same for a description already read; `path` names it in messages.
 arch_description read_arch_text(const std::string& path, const std::string& text);
 

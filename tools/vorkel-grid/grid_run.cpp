@@ -4,6 +4,7 @@
 #include "grid_run.h"
 
 #include <shw32.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstring>
 #include <iostream>
@@ -84,7 +85,7 @@ std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_
 
 } // namespace
 
-bool is_global_io(const site& s) { return std::strcmp(s.name, "GlobalIO") == 0; }
+bool is_global_io(const site& s) { return detail::is_named(s.name, detail::global_io); }
 
 std::string flag_text(const build_flags& flags)
 {
@@ -115,21 +116,48 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
         if (code == -1)
-            throw input_error(path + ": memory for the grid tables or the placement matrix was not obtained");
+            throw limit_error(path + ": memory for the grid tables or the placement matrix was not obtained");
         // The library checks the arrays before it requests any table, and
         // records locations only once the matrix is there: a 0 thrown without
         // a matrix is its range check, with one it is an overlap.
         if (code == 0 && arch_.plmtMatrix == nullptr)
-            throw input_error(path + ": the library cannot hold a location array of this architecture "
-                                     "(its message names the array)");
+            throw input_error(path + ": " + refused_array() + ": the library cannot hold this location array "
+                                     "(location array out of range)");
         if (code != 0)
-            throw input_error(path + ": the library failed with code " + std::to_string(code));
+            throw limit_error(path + ": the library failed with code " + std::to_string(code));
         overlap_ = locate_overlap();
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {
-        throw input_error(path + ": out of memory while the library cut the I/O locations");
+        throw limit_error(path + ": out of memory while the library cut the I/O locations");
     }
+}
+
+// The array the library's range check refused: the first, in list order after
+// the cut, that the shared rule puts outside what the build can hold. The
+// first array of the file with that site type and those values is the one
+// named; a piece the cut made from a "RegularIO" array is named by its values.
+std::string grid_run::refused_array() const
+{
+    for (const site* s : arch_.sites) {
+        const bool top_row_noted = detail::has_noted_top_row(s->name);
+        for (const siteLoc& a : s->locs) {
+            if (!detail::outside_build_domain(a, top_row_noted))
+                continue;
+            const std::string values = std::to_string(a.xStart) + ", " + std::to_string(a.yStart) + ", " +
+                                       std::to_string(a.xStep) + ", " + std::to_string(a.yStep) + ", " +
+                                       std::to_string(a.xCount) + ", " + std::to_string(a.yCount);
+            for (std::size_t i = 0; i < description_.sites.size(); ++i) {
+                if (description_.sites[i].name != s->name)
+                    continue;
+                for (std::size_t j = 0; j < description_.sites[i].locs.size(); ++j)
+                    if (detail::same_array(description_.sites[i].locs[j], a))
+                        return array_place(description_, i, j) + " (" + values + ")";
+            }
+            return std::string("a location array of \"") + s->name + "\" (" + values + ")";
+        }
+    }
+    return "a location array";
 }
 
 // Replays the recording order through the library's own lookup: the first
@@ -170,7 +198,7 @@ const plmtCell* grid_run::cell(coord_t tile) const
 {
     if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
         return nullptr;
-    return &arch_.plmtMatrix[std::int64_t{tile.x} * (std::int64_t{arch_.maxTileY} + 1) + tile.y];
+    return &arch_.plmtMatrix[detail::cell_index(tile.x, tile.y, arch_.maxTileY)];
 }
 
 std::vector<std::int64_t> grid_run::tiles_per_site() const
@@ -189,7 +217,7 @@ lookup_answer grid_run::lookup(coord_t loc)
     return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
 }
 
-check_result grid_run::check()
+check_result grid_run::check(progress_counter* progress)
 {
     check_result r;
     auto mismatch = [&r](std::string what) {
@@ -199,10 +227,18 @@ check_result grid_run::check()
     };
 
     const std::int64_t stop = overlap_ ? overlap_->before : -1;
+    if (progress != nullptr) {
+        std::int64_t locations = 0;
+        for (const site& s : sites_)
+            for (const siteLoc& a : s.locs)
+                locations += location_count(a);
+        progress->start(stop >= 0 ? stop : locations);
+    }
     for_each_location(arch_, [&](std::size_t i, coord_t loc) {
         if (r.locations == stop)
             return false;
         ++r.locations;
+        count(progress, 1);
         const std::string who = std::string(sites_[i].name) + " " + text(loc);
         const coord_t tile = arch_.getXY2TileXY(loc);
         const plmtCell* c = cell(tile);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arch_file.h"
+#include "progress.h"
 
 namespace vorkel::inspector {
 
@@ -26,11 +27,19 @@ struct build_flags {
 // The flags as given on the command line, or "none".
 std::string flag_text(const build_flags& flags);
 
-// Refuses, with input_error, an architecture whose tables, matrix or location
+// What the tool is prepared to request: entries of one coordinate table and
+// cells of the matrix. The defaults are 256 MiB per table and 768 MiB of
+// 24-byte cells (a little over 5000 x 5000 tiles).
+struct size_limits {
+    std::int64_t max_table = std::int64_t{1} << 26;
+    std::int64_t max_cells = std::int64_t{1} << 25;
+};
+
+// Refuses, with limit_error, an architecture whose tables, matrix or location
 // walks would exceed what the tool is prepared to request from the memory
 // manager or to walk. The bounds are conservative: they are computed from the
 // file before the I/O cut, without numbering any line.
-void check_size_limits(const arch_description& arch, const build_flags& flags);
+void check_size_limits(const arch_description& arch, const build_flags& flags, const size_limits& limits = {});
 
 // The location that stopped the build: the library wrote its overlap message
 // and threw 0 while recording `loc` of `incoming` on `tile`, which already held
@@ -65,7 +74,8 @@ public:
     // Builds at once. The library's diagnostics go to `diagnostics_to` as it
     // writes them and are kept in diagnostics(). An overlap is a result
     // (overlap_found()); an array the library cannot hold, memory not
-    // obtained, or any other failure of the build throws input_error.
+    // obtained, or any other failure of the build throws input_error (the
+    // architecture) or limit_error (memory).
     //
     // `fail_after`, a test control, lets only that many of the build's
     // allocations succeed (Shw32FailAfter).
@@ -94,10 +104,11 @@ public:
     lookup_answer lookup(coord_t loc);
     // Every location recorded (up to an overlap) to its tile and back, and
     // every occupied tile to its location and back.
-    check_result check();
+    check_result check(progress_counter* progress = nullptr);
 
 private:
     std::optional<overlap> locate_overlap();
+    std::string refused_array() const;
 
     arch_description description_;
     build_flags flags_;

@@ -1,11 +1,16 @@
-// The JSON report, written piece by piece: one key per line at the top level,
-// tables as one line each, one line per site type, occupied cell and lookup,
-// so that it reads in a diff as well as in a script.
+// The JSON report (format 2), written piece by piece: one key per line at the
+// top level, the tables as runs on one line each, one line per site type,
+// lookup and, with the listing, occupied tile, so that it reads in a diff as
+// well as in a script. Its size follows the architecture: nothing in it grows
+// with the coordinate range, and the per-tile listing is only there when asked for.
+#include <vorkel/detail/domain_rules.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <string>
 
+#include "grid_encoding.h"
 #include "report.h"
 
 namespace vorkel::inspector {
@@ -20,13 +25,18 @@ std::string pair(std::int32_t a, std::int32_t b) { return "[" + std::to_string(a
 std::string pair(coord_t c) { return pair(c.x, c.y); }
 const char* boolean(bool b) { return b ? "true" : "false"; }
 
-void write_table(std::ostream& out, const std::int32_t* table, std::int32_t highest)
+constexpr int report_format = 2;
+
+void write_runs(std::ostream& out, const std::int32_t* table, std::int32_t highest)
 {
+    const std::vector<line_run> runs = table_runs(table, highest);
     out << "[";
-    for (std::int32_t i = 0; i <= highest; ++i)
-        out << (i ? ", " : "") << table[i];
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        out << (i ? ", " : "") << "[" << runs[i].first << ", " << runs[i].line << ", " << runs[i].count << "]";
     out << "]";
 }
+
+std::string row_or_null(const std::optional<std::int32_t>& row) { return row ? std::to_string(*row) : "null"; }
 
 void write_locs(std::ostream& out, const std::vector<siteLoc>& locs)
 {
@@ -66,6 +76,7 @@ void write_json(std::ostream& out, const report_input& in)
     const auto& o = run.overlap_found();
 
     out << "{\n";
+    out << "  \"format\": " << report_format << ",\n";
     out << "  \"architecture\": " << quoted(run.description().path) << ",\n";
     out << "  \"flags\": {\"bandRows\": " << boolean(f.band_rows) << ", \"keepEmptyLines\": " << boolean(f.keep_empty_lines)
         << ", \"mergeFirstColumns\": " << boolean(f.merge_first_columns) << "},\n";
@@ -74,15 +85,18 @@ void write_json(std::ostream& out, const report_input& in)
         << ", \"maxY\": " << a.maxY << "},\n";
     out << "  \"maxTileX\": " << a.maxTileX << ",\n  \"maxTileY\": " << a.maxTileY << ",\n";
     out << "  \"cells\": " << run.cell_count() << ",\n";
-    // The build notes the highest rows only when it completes.
-    out << "  \"maxCoreTileY\": " << (o ? "null" : std::to_string(a.maxCoreTileY)) << ",\n";
-    out << "  \"maxMemoryDmuxTileY\": " << (o ? "null" : std::to_string(a.maxMemoryDmuxTileY)) << ",\n";
-    out << "  \"xToTileX\": ";
-    write_table(out, a.xToTileX, a.maxX);
-    out << ",\n  \"yToTileY\": ";
-    write_table(out, a.yToTileY, a.maxY);
-
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
+    std::int64_t occupied = 0;
+    for (const std::int64_t n : tiles)
+        occupied += n;
+    out << "  \"occupiedTiles\": " << occupied << ",\n";
+    out << "  \"maxCoreTileY\": " << row_or_null(noted_top_row(run, detail::core)) << ",\n";
+    out << "  \"maxMemoryDmuxTileY\": " << row_or_null(noted_top_row(run, detail::memory_dmux)) << ",\n";
+    out << "  \"xToTileXRuns\": ";
+    write_runs(out, a.xToTileX, a.maxX);
+    out << ",\n  \"yToTileYRuns\": ";
+    write_runs(out, a.yToTileY, a.maxY);
+
     out << ",\n  \"sites\": ";
     write_lines(out, static_cast<std::int64_t>(run.site_count()), [&](std::int64_t i) {
         const auto k = static_cast<std::size_t>(i);
@@ -92,22 +106,6 @@ void write_json(std::ostream& out, const report_input& in)
             << ", \"locs\": ";
         write_locs(out, run.site_at(k).locs);
         out << "}";
-    });
-
-    // Occupied cells in element order: column by column, rows upwards.
-    std::int64_t occupied = 0;
-    for (std::int64_t e = 0; e < run.cell_count(); ++e)
-        occupied += a.plmtMatrix[e].siteType != nullptr;
-    out << ",\n  \"occupied\": ";
-    std::int64_t e = 0;
-    write_lines(out, occupied, [&](std::int64_t) {
-        while (a.plmtMatrix[e].siteType == nullptr)
-            ++e;
-        const plmtCell& c = a.plmtMatrix[e];
-        const auto rows = std::int64_t{a.maxTileY} + 1;
-        out << "{\"tile\": " << pair(static_cast<std::int32_t>(e / rows), static_cast<std::int32_t>(e % rows))
-            << ", \"site\": " << run.index_of(c.siteType) << ", \"loc\": " << pair(c.locX, c.locY) << "}";
-        ++e;
     });
 
     out << ",\n  \"overlap\": ";
@@ -134,7 +132,23 @@ void write_json(std::ostream& out, const report_input& in)
             out << (i ? ", " : "") << quoted(in.check->first[i]);
         out << "]}";
     }
-    out << ",\n  \"diagnostics\": " << quoted(run.diagnostics()) << "\n}\n";
+    out << ",\n  \"diagnostics\": " << quoted(run.diagnostics());
+
+    // Last, so that everything above can be read without it.
+    if (in.tiles) {
+        out << ",\n  \"occupied\": [";
+        const char* separator = "\n    ";
+        if (in.progress != nullptr)
+            in.progress->start(occupied);
+        for_each_occupied(a, [&](coord_t tile, const plmtCell& c) {
+            out << separator << "[" << tile.x << ", " << tile.y << ", " << run.index_of(c.siteType) << ", " << c.locX
+                << ", " << c.locY << "]";
+            separator = ",\n    ";
+            count(in.progress, 1);
+        });
+        out << (occupied > 0 ? "\n  ]" : "]");
+    }
+    out << "\n}\n";
 }
 
 } // namespace vorkel::inspector

@@ -3,6 +3,8 @@
 // architecture that reaches far enough asks for gigabytes, or for a cut or a
 // walk that would not end in reasonable time; the tool refuses those up front,
 // naming the array responsible, rather than leaving it to the system's memory.
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -13,18 +15,11 @@
 namespace vorkel::inspector {
 namespace {
 
-// 256 MiB per coordinate table.
-constexpr std::int64_t max_table_entries = std::int64_t{1} << 26;
-// 768 MiB of 24-byte cells: a little over 5000 x 5000 tiles.
-constexpr std::int64_t max_cells = std::int64_t{1} << 25;
 // Locations the build records and the tool walks again (overlap, check).
 constexpr std::int64_t max_locations = std::int64_t{1} << 28;
 // Array visits of the I/O cut: each "GlobalIO" location visits every array of
 // the "RegularIO" list, which grows by up to three pieces a cut.
 constexpr std::int64_t max_cut_visits = std::int64_t{1} << 32;
-// Rows within this distance of a band's first row share its tile row.
-constexpr std::int64_t band_reach = 42;
-
 constexpr std::int64_t saturated = std::numeric_limits<std::int64_t>::max() / 4;
 
 std::int64_t capped_sum(std::int64_t a, std::int64_t b) { return a > saturated - b ? saturated : a + b; }
@@ -43,7 +38,7 @@ std::int64_t last_line(std::int32_t start, std::int32_t count, std::int64_t step
 std::int64_t cut_walk(std::int32_t start, std::int32_t step, std::int32_t count)
 {
     const std::int64_t end = last_line(start, count, step);
-    return end < start ? 0 : (end - start) / (step < 1 ? 1 : step) + 1;
+    return end < start ? 0 : (end - start) / detail::build_step(step) + 1;
 }
 
 struct reach {
@@ -53,12 +48,12 @@ struct reach {
 };
 
 // One direction of one array. The build reads a step below 1 as 1; the cut
-// rewrites a zero step of a "RegularIO" array as `cut_step` when it visits any
-// location, so both readings are counted.
+// rewrites a zero step of a "RegularIO" array as `cut_step` (its reading of a
+// zero step) when it visits any location, so both readings are counted.
 void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, bool regular, std::int64_t cut_step,
            std::size_t site, std::size_t array)
 {
-    std::int64_t last = last_line(start, count, step < 1 ? 1 : step);
+    std::int64_t last = last_line(start, count, detail::build_step(step));
     std::int64_t lines = count > 0 ? count : 0;
     if (regular && step == 0) {
         last = std::max(last, last_line(start, count, cut_step));
@@ -71,7 +66,7 @@ void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, 
 
 } // namespace
 
-void check_size_limits(const arch_description& arch, const build_flags& flags)
+void check_size_limits(const arch_description& arch, const build_flags& flags, const size_limits& limits)
 {
     reach x, y;
     std::int64_t locations = 0;
@@ -79,13 +74,13 @@ void check_size_limits(const arch_description& arch, const build_flags& flags)
     std::int64_t regular_io_arrays = 0;
     for (std::size_t i = 0; i < arch.sites.size(); ++i) {
         const site_description& s = arch.sites[i];
-        const bool regular = s.name == "RegularIO";
+        const bool regular = detail::is_named(s.name.c_str(), detail::regular_io);
         for (std::size_t j = 0; j < s.locs.size(); ++j) {
             const siteLoc& a = s.locs[j];
-            widen(x, a.xStart, a.xStep, a.xCount, regular, 5, i, j);
-            widen(y, a.yStart, a.yStep, a.yCount, regular, 32, i, j);
+            widen(x, a.xStart, a.xStep, a.xCount, regular, detail::cut_x_step(0), i, j);
+            widen(y, a.yStart, a.yStep, a.yCount, regular, detail::cut_y_step(0), i, j);
             locations = capped_sum(locations, location_count(a));
-            if (s.name == "GlobalIO")
+            if (detail::is_named(s.name.c_str(), detail::global_io))
                 global_io_visits = capped_sum(global_io_visits, capped_product(cut_walk(a.xStart, a.xStep, a.xCount),
                                                                                cut_walk(a.yStart, a.yStep, a.yCount)));
         }
@@ -94,13 +89,14 @@ void check_size_limits(const arch_description& arch, const build_flags& flags)
     }
 
     const std::string& path = arch.path;
-    const std::string limit_note = ", more than vorkel-grid requests (";
+    auto limit_note = [](std::int64_t limit, const char* option) {
+        return ", more than vorkel-grid requests (" + std::to_string(limit) + "; " + option + " raises it)";
+    };
     auto table_check = [&](const reach& r, const char* axis, const char* table) {
-        if (r.last + 1 > max_table_entries)
-            throw input_error(path + ": " + array_place(arch, r.site, r.array) + " reaches " + axis + " " +
+        if (r.last + 1 > limits.max_table)
+            throw limit_error(path + ": " + array_place(arch, r.site, r.array) + " reaches " + axis + " " +
                               std::to_string(r.last) + ": the " + table + " table would need " +
-                              std::to_string(r.last + 1) + " entries" + limit_note +
-                              std::to_string(max_table_entries) + ")");
+                              std::to_string(r.last + 1) + " entries" + limit_note(limits.max_table, "--max-table"));
     };
     table_check(x, "x", "column");
     table_check(y, "y", "row");
@@ -111,19 +107,19 @@ void check_size_limits(const arch_description& arch, const build_flags& flags)
         flags.keep_empty_lines && !flags.merge_first_columns ? x_entries : std::min(x_entries, x.lines);
     std::int64_t rows = flags.keep_empty_lines ? y_entries : std::min(y_entries, y.lines);
     if (flags.band_rows)
-        rows = std::min({y_entries, y.lines, y_entries == 0 ? 0 : (y_entries - 1) / (band_reach + 1) + 1});
-    if (columns * rows > max_cells)
-        throw input_error(path + ": the placement matrix could need up to " + std::to_string(columns) + " x " +
-                          std::to_string(rows) + " = " + std::to_string(columns * rows) + " cells" + limit_note +
-                          std::to_string(max_cells) + ")");
+        rows = std::min({y_entries, y.lines, y_entries == 0 ? 0 : (y_entries - 1) / (detail::band_reach + 1) + 1});
+    if (capped_product(columns, rows) > limits.max_cells)
+        throw limit_error(path + ": the placement matrix could need up to " + std::to_string(columns) + " x " +
+                          std::to_string(rows) + " = " + std::to_string(capped_product(columns, rows)) + " cells" +
+                          limit_note(limits.max_cells, "--max-cells"));
 
     if (locations > max_locations)
-        throw input_error(path + ": the site types hold " + std::to_string(locations) +
+        throw limit_error(path + ": the site types hold " + std::to_string(locations) +
                           " locations, more than vorkel-grid walks (" + std::to_string(max_locations) + ")");
     if (regular_io_arrays > 0 &&
         capped_product(global_io_visits, capped_sum(regular_io_arrays, capped_product(3, global_io_visits))) >
             max_cut_visits)
-        throw input_error(path + ": cutting " + std::to_string(global_io_visits) +
+        throw limit_error(path + ": cutting " + std::to_string(global_io_visits) +
                           " \"GlobalIO\" locations out of the \"RegularIO\" arrays is more work than vorkel-grid takes on");
 }
 

@@ -1,11 +1,16 @@
 // The readable summary: bounds, tile lines, matrix, highest rows, per site
 // type its locations before and after the I/O cut and its tiles, the overlap
-// that stopped the build, the lookups and the check.
+// that stopped the build, the lookups, the check and, when asked for, every
+// occupied tile.
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iomanip>
 #include <string>
 
+#include "grid_encoding.h"
 #include "report.h"
 
 namespace vorkel::inspector {
@@ -58,6 +63,23 @@ void write_sites(std::ostream& out, const grid_run& run)
 
 } // namespace
 
+std::string counted(std::int64_t n, const std::string& noun, const std::string& plural)
+{
+    return std::to_string(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
+}
+
+std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name)
+{
+    if (run.overlap_found())
+        return std::nullopt;
+    bool held = false;
+    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
+        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
+    if (!held)
+        return std::nullopt;
+    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
+}
+
 std::int64_t location_count(const std::vector<siteLoc>& locs)
 {
     std::int64_t n = 0;
@@ -74,19 +96,24 @@ void write_summary(std::ostream& out, const report_input& in)
     for (const site_description& s : run.description().sites)
         arrays += s.locs.size();
 
-    out << "architecture: " << run.description().path << ", " << run.site_count() << " site types, " << arrays
-        << " location arrays\n";
+    out << "architecture: " << run.description().path << ", " << counted(static_cast<std::int64_t>(run.site_count()), "site type")
+        << ", " << counted(static_cast<std::int64_t>(arrays), "location array") << "\n";
     out << "flags: " << flag_text(run.flags()) << "\n";
     out << "bounds: " << axis("x", a.minX, a.maxX) << ", " << axis("y", a.minY, a.maxY) << "\n";
-    out << "tiles: " << a.maxTileX + 1 << " columns x " << a.maxTileY + 1 << " rows = " << run.cell_count()
-        << " matrix cells (maxTileX " << a.maxTileX << ", maxTileY " << a.maxTileY << ")\n";
+    out << "tiles: " << counted(a.maxTileX + 1, "column") << " x " << counted(a.maxTileY + 1, "row") << " = "
+        << counted(run.cell_count(), "matrix cell") << " (maxTileX " << a.maxTileX << ", maxTileY " << a.maxTileY
+        << ")\n";
     if (const auto& o = run.overlap_found()) {
         out << "overlap: " << run.site_at(o->incoming).name << " " << text(o->loc) << " on tile " << text(o->tile)
             << ", which holds " << run.site_at(o->holder).name << " " << text(o->held_loc) << "; the build stopped after "
             << o->before << " locations\n";
         out << "highest tile row: not noted, the build stopped at the overlap\n";
     } else {
-        out << "highest tile row: core " << a.maxCoreTileY << ", memoryDmux " << a.maxMemoryDmuxTileY << "\n";
+        auto row = [&](const char* name) {
+            const std::optional<std::int32_t> r = noted_top_row(run, name);
+            return std::string(name) + " " + (r ? std::to_string(*r) : "none");
+        };
+        out << "highest tile row: " << row(detail::core) << ", " << row(detail::memory_dmux) << "\n";
     }
     out << "\n";
     write_sites(out, run);
@@ -99,14 +126,21 @@ void write_summary(std::ostream& out, const report_input& in)
     }
     if (in.check) {
         const check_result& c = *in.check;
-        out << "\ncheck: " << c.locations << " locations and " << c.tiles << " occupied tiles round-tripped, ";
+        out << "\ncheck: " << counted(c.locations, "location") << " and " << counted(c.tiles, "occupied tile")
+            << " round-tripped, ";
         if (c.mismatches == 0)
             out << "no mismatch\n";
         else
-            out << c.mismatches << (c.mismatches == 1 ? " mismatch" : " mismatches")
+            out << counted(c.mismatches, "mismatch", "mismatches")
                 << (c.first.size() < static_cast<std::size_t>(c.mismatches) ? ", the first ones:\n" : ":\n");
         for (const std::string& m : c.first)
             out << "  " << m << "\n";
+    }
+    if (in.tiles) {
+        out << "\noccupied tiles (tile: site type and location):\n";
+        for_each_occupied(a, [&](coord_t tile, const plmtCell& c) {
+            out << "  " << text(tile) << ": " << c.siteType->name << " " << text({c.locX, c.locY}) << "\n";
+        });
     }
 }
 

@@ -1,18 +1,34 @@
 // The picture of a grid as SVG: one square per tile coloured by site type,
 // tile lines labelled with their architecture coordinates and their indices, a
-// legend, and on an overlap the clashing tile marked and the library's message.
-// A grid of more than `detail_limit` tiles along a side is drawn in blocks of
-// several tiles along that side, so that the file stays small.
+// legend, the --lookup points, and on an overlap the clashing tile marked and
+// the library's message. A view of more than `detail_limit` tiles along a side
+// is drawn in blocks of several tiles along that side, so that the file stays
+// small; site types thin against a block stay visible as lines over it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "grid_run.h"
+#include "progress.h"
 
 namespace vorkel::inspector {
 
 inline constexpr int detail_limit = 120;
+
+// Tile columns x0..x1 and rows y0..y1, both ends included.
+struct tile_region {
+    std::int32_t x0, y0, x1, y1;
+};
+
+struct picture_options {
+    std::optional<tile_region> region; // the whole grid when absent
+    const std::vector<lookup_answer>& lookups;
+    progress_counter* progress = nullptr;
+};
 
 // What the picture shows, for the summary line.
 struct picture_note {
@@ -20,14 +36,10 @@ struct picture_note {
     long long width = 0, height = 0;
 };
 
-// "one square per tile", or "blocks of 25 x 25 tiles".
+// "one square per tile", or "one square per block of 25 x 25 tiles".
 std::string squares(const picture_note& note);
 
-picture_note write_svg(std::ostream& out, const grid_run& run);
-
-// Writes to a temporary file beside `path` and renames it at the end, so a
-// failure never leaves a partial picture. Throws input_error when the file
-// cannot be written.
-picture_note write_svg_file(const std::string& path, const grid_run& run);
+// `how.region` must lie inside the grid.
+picture_note write_svg(std::ostream& out, const grid_run& run, const picture_options& how);
 
 } // namespace vorkel::inspector

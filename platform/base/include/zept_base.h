@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32) || defined(__CYGWIN__)
-#  if defined(ZEPT_BASE_BUILDING)
-#    define ZEPT_BASE_API __declspec(dllexport)
-#  else
-#    define ZEPT_BASE_API __declspec(dllimport)
-#  endif
-#else
-#  define ZEPT_BASE_API __attribute__((visibility("default")))
-#endif
+#include <zept_base_export.h>
 
 extern "C" {
 

@@ -4,15 +4,7 @@
 
 #include <cstddef>
 
-#if defined(_WIN32) || defined(__CYGWIN__)
-#  if defined(SHW32_BUILDING)
-#    define SHW32_API __declspec(dllexport)
-#  else
-#    define SHW32_API __declspec(dllimport)
-#  endif
-#else
-#  define SHW32_API __attribute__((visibility("default")))
-#endif
+#include <shw32_export.h>
 
 extern "C" {
 

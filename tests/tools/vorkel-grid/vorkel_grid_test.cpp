@@ -1,90 +1,26 @@
-// End-to-end tests of vorkel-grid: the program is run as a user runs it, and
-// its exit status, standard output, standard error and picture are checked.
-// Golden outputs live in golden/ beside this file; run the tests with
-// VORKEL_UPDATE_GOLDEN=1 to rewrite them after an intended change.
+// End-to-end tests of vorkel-grid's reports, input and command line: the
+// program is run as a user runs it, and its exit status, standard output and
+// standard error are checked. Golden outputs live in golden/ beside this
+// file; run the tests with VORKEL_UPDATE_GOLDEN=1 to rewrite them after an
+// intended change. The outputs have output_test.cpp, the pictures picture_test.cpp.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "memory_probe.h"
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "tool_runner.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string tool = VORKEL_GRID_EXE;
-const std::string source_dir = VORKEL_SOURCE_DIR;
+using namespace vorkel::test;
+
 const std::string here = source_dir + "/tests/tools/vorkel-grid";
-
-struct outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// A fresh directory for one test's files.
-std::string scratch()
-{
-    std::string pattern = ::testing::TempDir() + "vorkel-grid-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
-
-// Runs `program args...` in `cwd`, with standard output and error captured.
-outcome run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd)
-{
-    const std::string dir = scratch();
-    const std::string out_path = dir + "/stdout", err_path = dir + "/stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-            ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out_path), slurp(err_path)};
-}
-
-outcome grid(const std::vector<std::string>& args, const std::string& cwd = source_dir)
-{
-    return run(tool, args, cwd);
-}
 
 void expect_golden(const std::string& name, const std::string& actual)
 {
@@ -94,19 +30,7 @@ void expect_golden(const std::string& name, const std::string& actual)
     EXPECT_EQ(actual, slurp(path)) << "golden " << path;
 }
 
-// The picture parses as XML and renders to a PNG.
-void expect_good_svg(const std::string& svg)
-{
-    ASSERT_TRUE(exists(svg)) << svg;
-    if (std::string(XMLLINT).empty() || std::string(RSVG_CONVERT).empty())
-        GTEST_SKIP() << "xmllint or rsvg-convert not installed (libxml2-utils, librsvg2-bin)";
-    const outcome xml = run(XMLLINT, {"--noout", svg}, "/");
-    EXPECT_EQ(xml.status, 0) << xml.err;
-    const std::string png = svg + ".png";
-    const outcome render = run(RSVG_CONVERT, {svg, "-o", png}, "/");
-    EXPECT_EQ(render.status, 0) << render.err;
-    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-}
+bool starts(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
 TEST(VorkelGrid, SummariesMatchTheirGoldens)
 {
@@ -115,62 +39,96 @@ TEST(VorkelGrid, SummariesMatchTheirGoldens)
         std::vector<std::string> args;
         const char* golden;
         int status;
+        const char* err;
     } const cases[] = {
         {"the example, with lookups and the check",
          {"examples/fabric.json", "--check", "--lookup", "2,56", "--lookup", "0,160", "--lookup", "15,0", "--lookup",
           "1,1", "--lookup", "40,3"},
-         "fabric.txt", 0},
+         "fabric.txt", 0, ""},
         {"the example with banded rows: GlobalMUX dropped, rows merged",
-         {"examples/fabric.json", "--band-rows", "--check", "--lookup", "22,68"}, "fabric-band-rows.txt", 0},
-        {"the overlapping example: the library's message first, then the located clash",
-         {"examples/fabric-overlap.json", "--check", "--lookup", "9,56"}, "fabric-overlap.txt", 1},
-        {"every coordinate its own line, x 1 with x 0",
-         {"tests/tools/vorkel-grid/tiny.json", "--keep-empty-lines", "--merge-first-columns"}, "tiny-keep-merge.txt", 0},
+         {"examples/fabric.json", "--band-rows", "--check", "--lookup", "22,68"}, "fabric-band-rows.txt", 0, ""},
+        {"the overlapping example: the library's message first, then the located clash; one line on stderr",
+         {"examples/fabric-overlap.json", "--check", "--lookup", "9,56"}, "fabric-overlap.txt", 1,
+         "vorkel-grid: examples/fabric-overlap.json: overlapping tiles: memoryDmux (9, 56) on tile (8, 1), which "
+         "holds core (9, 56)\n"},
+        {"every coordinate its own line, x 1 with x 0; no memoryDmux location, one of each, every tile listed",
+         {"tests/tools/vorkel-grid/tiny.json", "--keep-empty-lines", "--merge-first-columns", "--tiles"},
+         "tiny-keep-merge.txt", 0, ""},
     };
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
         EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
         expect_golden(c.golden, r.out);
     }
 }
 
 TEST(VorkelGrid, JsonReportMatchesItsGolden)
 {
-    const outcome r = grid({"tests/tools/vorkel-grid/tiny.json", "--json", "--check", "--lookup", "2,1", "--lookup",
-                            "9,9"});
+    const outcome r = grid({"tests/tools/vorkel-grid/tiny.json", "--json", "--check", "--tiles", "--lookup", "2,1",
+                            "--lookup", "9,9"});
     EXPECT_EQ(r.status, 0);
     expect_golden("tiny.json.txt", r.out);
 }
 
-// The report alone is on standard output, also on an overlap, and it agrees
-// with itself: every occupied cell is where the tables put its location.
+// The compact report agrees with itself and with the per-tile listing: the
+// runs rebuild the tables, every listed tile is where the tables put its
+// location, and the counts add up. The report alone is on standard output,
+// also on an overlap.
 TEST(VorkelGrid, JsonReportIsConsistentOnBothExamples)
 {
-    for (const char* arch : {"examples/fabric.json", "examples/fabric-overlap.json"}) {
-        const outcome r = grid({arch, "--json"});
-        const nlohmann::json j = nlohmann::json::parse(r.out);
-        const bool overlap = j["outcome"] == "overlap";
-        EXPECT_EQ(r.status, overlap ? 1 : 0) << arch;
-        EXPECT_EQ(r.err, j["diagnostics"].get<std::string>()) << arch << ": the library's text goes to stderr";
-        EXPECT_EQ(overlap, j["diagnostics"].get<std::string>().rfind("Internal Error: overlapping tiles", 0) == 0);
+    for (const char* arch : {"examples/fabric.json", "examples/fabric-overlap.json"})
+        for (const char* flag : {"--keep-empty-lines", "--band-rows"}) {
+            SCOPED_TRACE(std::string(arch) + " " + flag);
+            const outcome r = grid({arch, flag, "--json", "--tiles", "--lookup", "9,56"});
+            const nlohmann::json j = nlohmann::json::parse(r.out);
+            const bool overlap = j["outcome"] == "overlap";
+            EXPECT_EQ(j["format"], 2);
+            EXPECT_EQ(r.status, overlap ? 1 : 0);
+            EXPECT_EQ(r.err, j["diagnostics"].get<std::string>()) << "the library's text goes to stderr";
+            EXPECT_EQ(overlap, starts(j["diagnostics"], "Internal Error: overlapping tiles"));
 
-        const auto& xt = j["xToTileX"];
-        const auto& yt = j["yToTileY"];
-        EXPECT_EQ(xt.size(), j["bounds"]["maxX"].get<std::size_t>() + 1) << arch;
-        std::map<int, int> held;
-        for (const auto& cell : j["occupied"]) {
-            const int x = cell["loc"][0], y = cell["loc"][1];
-            EXPECT_EQ(cell["tile"][0], xt[static_cast<std::size_t>(x)]) << arch << " " << cell;
-            EXPECT_EQ(cell["tile"][1], yt[static_cast<std::size_t>(y)]) << arch << " " << cell;
-            ++held[cell["site"].get<int>()];
+            auto table = [](const nlohmann::json& runs) {
+                std::map<int, int> t;
+                for (const auto& run : runs)
+                    for (int i = 0; i < run[2].get<int>(); ++i)
+                        EXPECT_TRUE(t.emplace(run[0].get<int>() + i, run[1].get<int>()).second) << run;
+                return t;
+            };
+            std::map<int, int> xt = table(j["xToTileXRuns"]), yt = table(j["yToTileYRuns"]);
+            EXPECT_EQ(xt.rbegin()->first, j["bounds"]["maxX"]);
+            std::map<int, int> held;
+            for (const auto& t : j["occupied"]) {
+                EXPECT_EQ(t[0], xt.at(t[3].get<int>())) << t;
+                EXPECT_EQ(t[1], yt.at(t[4].get<int>())) << t;
+                ++held[t[2].get<int>()];
+            }
+            EXPECT_EQ(j["occupied"].size(), j["occupiedTiles"]);
+            for (std::size_t i = 0; i < j["sites"].size(); ++i)
+                EXPECT_EQ(j["sites"][i]["tiles"], held[static_cast<int>(i)]) << "site " << i;
+            const auto& l = j["lookups"][0];
+            EXPECT_EQ(l["tile"], nlohmann::json::array({xt.at(9), yt.at(56)}));
         }
-        for (std::size_t i = 0; i < j["sites"].size(); ++i)
-            EXPECT_EQ(j["sites"][i]["tiles"], held[static_cast<int>(i)]) << arch << " site " << i;
-    }
 }
 
-TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoPicture)
+// The report grows with the architecture, not with its coordinates: four
+// tiles near 60,000,000 make a report of a few hundred bytes, and a file
+// of one site type says so in the singular.
+TEST(VorkelGrid, ReportSizeFollowsTheArchitecture)
+{
+    const std::string dir = scratch();
+    spill(dir + "/far.json", R"({"sites": [{"name": "core", "locs": [[60000000, 59999990, 1, 1, 2, 2]]}]})");
+    const outcome j = grid({"far.json", "--json"}, setup().in(dir));
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_LT(j.out.size(), 1000u) << j.out;
+    EXPECT_EQ(nlohmann::json::parse(j.out)["xToTileXRuns"], nlohmann::json::parse("[[60000000, 0, 1], [60000001, 1, 1]]"));
+    const outcome text = grid({"far.json"}, setup().in(dir));
+    EXPECT_NE(text.out.find("far.json, 1 site type, 1 location array\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("tiles: 2 columns x 2 rows = 4 matrix cells"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("highest tile row: core 1, memoryDmux none\n"), std::string::npos) << text.out;
+}
+
+TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
 {
     struct {
         const char* what;
@@ -181,6 +139,12 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoPicture)
         {"no file", "", "arch.json: cannot read: No such file or directory"},
         {"invalid JSON, with line and column", "{\"sites\": [\n  {\"name\": \"core\",, \"locs\": []}\n]}",
          "arch.json:2:19: invalid JSON: syntax error while parsing object key - unexpected ','; expected string literal"},
+        {"bytes that are no text: stopped at the first", std::string("\xff\xfe{\"sites\": []}"),
+         "arch.json:1:1: invalid JSON: syntax error while parsing value - invalid literal; last read: '\\xff'"},
+        {"a duplicate key at the top", "{\"sites\": [],\n \"sites\": []}",
+         "arch.json:2:2: duplicate key \"sites\" in an object"},
+        {"a duplicate key in a site type", R"({"sites": [{"name": "a", "locs": [], "name": "b"}]})",
+         "arch.json:1:38: duplicate key \"name\" in an object"},
         {"not an object", "[1]", "arch.json: top level: expected an object {\"sites\": [...]}, found an array"},
         {"unknown key", R"({"sites": [], "site": []})",
          "arch.json: top level: unknown key \"site\" (expected only \"sites\")"},
@@ -192,12 +156,8 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoPicture)
          "xCount, yCount], found an array of 5"},
         {"a fraction", R"({"sites": [{"name": "core", "locs": [[0, 0, 1.5, 1, 2, 2]]}]})",
          "arch.json: sites[0] (\"core\").locs[0][2] (xStep): expected an integer, found the number 1.5"},
-        {"a text", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, "2", 2]]}]})",
-         "arch.json: sites[0] (\"core\").locs[0][4] (xCount): expected an integer, found a string"},
         {"above 32 bits", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 2147483648]]}]})",
          "arch.json: sites[0] (\"core\").locs[0][5] (yCount): 2147483648 is outside the signed 32-bit range"},
-        {"below 32 bits", R"({"sites": [{"name": "core", "locs": [[0, 0, -2147483649, 1, 2, 2]]}]})",
-         "arch.json: sites[0] (\"core\").locs[0][2] (xStep): -2147483649 is outside the signed 32-bit range"},
         {"beyond 64 bits", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 99999999999999999999]]}]})",
          "arch.json: sites[0] (\"core\").locs[0][5] (yCount): 1e+20 is outside the signed 32-bit range"},
         {"embedded NUL", R"({"sites": [{"name": "co\u0000re", "locs": []}]})",
@@ -206,16 +166,10 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoPicture)
          "arch.json: sites[0].name: the name contains the control character \\u000a"},
         {"negative start", R"({"sites": [{"name": "P", "locs": [[0, 0, 1, 1, 1, 1], [3, -1, 1, 1, 1, 1]]}]})",
          "arch.json: sites[0] (\"P\").locs[1][1] (yStart): -1 is negative; architecture coordinates start at 0"},
-        {"a table too large to request", R"({"sites": [{"name": "P", "locs": [[2147483647, 0, 1, 1, 1, 1]]}]})",
-         "arch.json: sites[0] (\"P\").locs[0] reaches x 2147483647: the column table would need 2147483648 "
-         "entries, more than vorkel-grid requests (67108864)"},
-        {"a matrix too large to request",
-         R"({"sites": [{"name": "P", "locs": [[0, 0, 1, 1, 6000, 1]]}, {"name": "Q", "locs": [[0, 1, 1, 1, 1, 5999]]}]})",
-         "arch.json: the placement matrix could need up to 6000 x 6000 = 36000000 cells, more than vorkel-grid "
-         "requests (33554432)"},
-        {"a core array reaching below row 0: the library refuses it",
-         R"({"sites": [{"name": "core", "locs": [[0, 4, 1, -2, 1, 4]]}]})",
-         "arch.json: the library cannot hold a location array of this architecture (its message names the array)",
+        {"a core array reaching below row 0: the library refuses it, the summary names it",
+         R"({"sites": [{"name": "P", "locs": []}, {"name": "core", "locs": [[0, 0, 1, 1, 1, 1], [0, 4, 1, -2, 1, 4]]}]})",
+         "arch.json: sites[1] (\"core\").locs[1] (0, 4, 1, -2, 1, 4): the library cannot hold this location array "
+         "(location array out of range)",
          "Internal Error: location array out of range in architecture file\n   core\n"
          "location array in the architecture file: (0, 4, 1, -2, 1, 4)\n"},
     };
@@ -224,12 +178,67 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoPicture)
         if (!c.text.empty())
             spill(dir + "/arch.json", c.text);
         spill(dir + "/out.svg", "an older picture");
-        const outcome r = grid({"arch.json", "--svg", "out.svg"}, dir);
+        spill(dir + "/report.txt", "an older report");
+        const outcome r = grid({"arch.json", "--svg", "out.svg", "-o", "report.txt"}, setup().in(dir));
         EXPECT_EQ(r.status, 2) << c.what;
         EXPECT_EQ(r.err, std::string("vorkel-grid: ") + c.err + "\n") << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(slurp(dir + "/out.svg"), "an older picture") << c.what;
-        EXPECT_FALSE(exists(dir + "/out.svg.partial")) << c.what;
+        EXPECT_EQ(slurp(dir + "/report.txt"), "an older report") << c.what;
+    }
+}
+
+// Standard input reads like a file, named "standard input" in messages.
+TEST(VorkelGrid, StandardInputIsAnInput)
+{
+    const std::string arch = slurp(here + "/tiny.json");
+    const outcome r = grid({"-", "--json"}, setup().input(arch));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["architecture"], "standard input");
+    const outcome bad = grid({"-"}, setup().input("{\"sites\": [}"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vorkel-grid: standard input:1:12: invalid JSON: syntax error while parsing value - unexpected "
+                       "'}'; expected '[', '{', or a literal\n");
+}
+
+// Limits end the run with status 3, name the option that raises them, and
+// give way when it does.
+TEST(VorkelGrid, LimitsExitThreeAndCanBeRaised)
+{
+    const std::string dir = scratch();
+    spill(dir + "/far.json", R"({"sites": [{"name": "P", "locs": [[70000000, 0, 1, 1, 1, 1]]}]})");
+    spill(dir + "/wide.json",
+          R"({"sites": [{"name": "P", "locs": [[0, 0, 1, 1, 6000, 1]]}, {"name": "Q", "locs": [[0, 1, 1, 1, 1, 5999]]}]})");
+    spill(dir + "/fabric.json", slurp(source_dir + "/examples/fabric.json"));
+    spill(dir + "/long.json", std::string(2000, ' ') + slurp(here + "/tiny.json"));
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } const cases[] = {
+        {"a table too large", {"far.json"}, 3,
+         "vorkel-grid: far.json: sites[0] (\"P\").locs[0] reaches x 70000000: the column table would need 70000001 "
+         "entries, more than vorkel-grid requests (67108864; --max-table raises it)\n"},
+        {"the table limit raised", {"far.json", "--max-table", "128M"}, 0, ""},
+        {"a matrix too large", {"wide.json"}, 3,
+         "vorkel-grid: wide.json: the placement matrix could need up to 6000 x 6000 = 36000000 cells, more than "
+         "vorkel-grid requests (33554432; --max-cells raises it)\n"},
+        {"the matrix limit lowered", {"fabric.json", "--max-cells", "100"}, 3,
+         "vorkel-grid: fabric.json: the placement matrix could need up to 27 x 36 = 972 cells, more than "
+         "vorkel-grid requests (100; --max-cells raises it)\n"},
+        {"an input too long", {"long.json", "--max-input-bytes", "1K"}, 3,
+         "vorkel-grid: long.json: the input is longer than 1024 bytes, the most vorkel-grid reads (--max-input-bytes "
+         "raises it)\n"},
+        {"the input limit raised", {"long.json", "--max-input-bytes", "2200"}, 0, ""},
+        {"a limit that is no count", {"long.json", "--max-cells", "1X"}, 2,
+         "vorkel-grid: --max-cells 1X: expected a positive count, optionally with K, M, G or T (powers of 1024) "
+         "(see vorkel-grid --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome r = grid(c.args, setup().in(dir));
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
     }
 }
 
@@ -239,19 +248,40 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
     struct {
         const char* what;
         std::vector<std::string> args;
-        const char* err_starts;
+        const char* err;
     } const cases[] = {
-        {"no architecture", {}, "ARCH.json is required"},
-        {"unknown option", {arch, "--bands"}, "The following argument was not expected: --bands"},
-        {"lookup without a comma", {arch, "--lookup", "12"}, "vorkel-grid: --lookup 12: expected X,Y"},
-        {"lookup past 32 bits", {arch, "--lookup", "1,2147483648"}, "vorkel-grid: --lookup 1,2147483648: expected X,Y"},
-        {"picture in a missing folder", {arch, "--svg", "no/such/dir/out.svg"},
-         "vorkel-grid: no/such/dir/out.svg: cannot write the picture: No such file or directory"},
+        {"no architecture", {}, "vorkel-grid: ARCH.json is required (see vorkel-grid --help)\n"},
+        {"unknown option", {arch, "--bands"},
+         "vorkel-grid: The following argument was not expected: --bands (see vorkel-grid --help)\n"},
+        {"lookup without a comma", {arch, "--lookup", "12"},
+         "vorkel-grid: --lookup 12: expected X,Y, two signed 32-bit integers (see vorkel-grid --help)\n"},
+        {"lookup past 32 bits", {arch, "--lookup", "1,2147483648"},
+         "vorkel-grid: --lookup 1,2147483648: expected X,Y, two signed 32-bit integers (see vorkel-grid --help)\n"},
+        {"region of three numbers", {arch, "--svg", "-", "-o", "/dev/null", "--region", "1,2,3"},
+         "vorkel-grid: --region 1,2,3: expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0 "
+         "(see vorkel-grid --help)\n"},
+        {"region past the grid", {arch, "--svg", "-", "-o", "/dev/null", "--region", "0,0,21,5"},
+         "vorkel-grid: --region 0,0,21,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
+        {"report and picture both on standard output", {arch, "--svg", "-"},
+         "vorkel-grid: --svg -: standard output already carries the report; send the report elsewhere with -o FILE "
+         "(see vorkel-grid --help)\n"},
+        {"report and page both on standard output", {arch, "--html", "-"},
+         "vorkel-grid: --html -: standard output already carries the report; send the report elsewhere with -o FILE "
+         "(see vorkel-grid --help)\n"},
+        {"picture and page both on standard output", {arch, "--svg", "-", "--html", "-", "-o", "/dev/null"},
+         "vorkel-grid: --svg - and --html -: standard output carries one of them; send the other to a file "
+         "(see vorkel-grid --help)\n"},
+        {"picture and page on one file",
+         {arch, "--svg", "/nonexistent/grid.out", "--html", "/nonexistent/grid.out", "-o", "/dev/null"},
+         "vorkel-grid: --svg and --html name the same file: /nonexistent/grid.out (see vorkel-grid --help)\n"},
+        {"quiet and verbose", {arch, "-q", "-v"},
+         "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
     };
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
         EXPECT_EQ(r.status, 2) << c.what;
-        EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
     }
 
     const outcome version = grid({"--version"});
@@ -261,11 +291,13 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
     const outcome help = grid({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--band-rows"), std::string::npos);
+    EXPECT_NE(help.out.find("  3  the tool could not finish"), std::string::npos) << "exit status documented";
 }
 
 // The library's failed requests (thrown -1) and a failed growth of the
-// "RegularIO" list while cutting (std::bad_alloc) are bad input too: exit 2.
-TEST(VorkelGrid, MemoryNotObtainedExitsTwo)
+// "RegularIO" list while cutting (std::bad_alloc) leave the tool unable to
+// finish: exit 3. Only the test build of the tool takes the control.
+TEST(VorkelGrid, MemoryNotObtainedExitsThree)
 {
     // The tool is built like this test: where the binding is bypassed, so is its failure injection.
     VORKEL_REQUIRE_BINDING();
@@ -282,77 +314,36 @@ TEST(VorkelGrid, MemoryNotObtainedExitsTwo)
         {"the cut", "examples/fabric.json", "0", "out of memory while the library cut the I/O locations"},
     };
     for (const auto& c : cases) {
-        const outcome r = grid({c.arch, "--test-fail-after", c.granted});
-        EXPECT_EQ(r.status, 2) << c.what;
+        const outcome r = run(test_build, {c.arch}, setup().with("VORKEL_GRID_FAIL_AFTER", c.granted));
+        EXPECT_EQ(r.status, 3) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_EQ(r.err, std::string("vorkel-grid: ") + c.arch + ": " + c.err + "\n") << c.what;
     }
+    const outcome shipped = grid({"tests/tools/vorkel-grid/tiny.json", "--test-fail-after", "0"});
+    EXPECT_EQ(shipped.status, 2) << "the shipped tool has no test option";
 }
 
-TEST(VorkelGrid, OverlapExitsOneAndStillDrawsIt)
+// -v times every phase; a terminal on standard error shows the phases as
+// they run and clears the line after them, -q and a file show nothing.
+TEST(VorkelGrid, VerbosityAndProgress)
 {
-    const std::string dir = scratch();
-    const std::string svg = dir + "/overlap.svg";
-    const outcome r = grid({"examples/fabric-overlap.json", "--svg", svg});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("Internal Error: overlapping tiles in architecture file\n", 0), 0u);
-    expect_good_svg(svg);
-    const std::string picture = slurp(svg);
-    EXPECT_NE(picture.find("<g id=\"overlap\">"), std::string::npos);
-    EXPECT_NE(picture.find(">   memoryDmux and core</text>"), std::string::npos) << "the library's message";
-    EXPECT_NE(picture.find(">tile (8, 1): memoryDmux (9, 56) on core (9, 56)</text>"), std::string::npos);
-}
+    const std::string arch = "examples/fabric.json";
+    const outcome verbose = grid({arch, "--check", "-v", "-o", "/dev/null"});
+    EXPECT_EQ(verbose.status, 0);
+    for (const char* phase : {"reading examples/fabric.json: ", "cut and build: ", "checking: ", "writing the report: ",
+                              "peak memory: "})
+        EXPECT_NE(verbose.err.find(std::string("vorkel-grid: ") + phase), std::string::npos) << verbose.err;
 
-TEST(VorkelGrid, PicturesAreWellFormedAndRender)
-{
-    const std::string dir = scratch();
-    struct {
-        const char* what;
-        std::vector<std::string> args;
-    } const cases[] = {
-        {"example", {"examples/fabric.json"}},
-        {"example, banded", {"examples/fabric.json", "--band-rows"}},
-        {"names that need escaping", {"tests/tools/vorkel-grid/names.json"}},
-        {"no tile at all", {"tests/tools/vorkel-grid/empty.json"}},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        const std::string svg = dir + "/" + std::to_string(n++) + ".svg";
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--svg", svg});
-        const outcome r = grid(args);
-        EXPECT_EQ(r.status, 0) << c.what << r.err;
-        SCOPED_TRACE(c.what);
-        expect_good_svg(svg);
-    }
-}
-
-// 3000 x 3000 tiles: core columns, a memory column every 50 tiles, global
-// muxes between them and an I/O ring. The picture folds it into blocks and
-// stays small.
-TEST(VorkelGrid, ALargeGridGivesASmallPicture)
-{
-    nlohmann::json core = nlohmann::json::array(), mux = nlohmann::json::array();
-    for (int g = 0; g < 60; ++g)
-        core.push_back({50 * g + 1, 1, 1, 1, 48, 2998});
-    for (int g = 0; g < 59; ++g)
-        mux.push_back({50 * g + 50, 2, 50, 7, 1, 400});
-    const nlohmann::json arch = {
-        {"sites",
-         {{{"name", "RegularIO"}, {"locs", {{0, 0, 1, 2999, 3000, 2}, {0, 1, 2999, 1, 2, 2998}}}},
-          {{"name", "GlobalIO"}, {"locs", {{0, 1000, 2999, 500, 2, 3}}}},
-          {{"name", "core"}, {"locs", core}},
-          {{"name", "memoryDmux"}, {"locs", {{49, 1, 50, 3, 59, 1000}}}},
-          {{"name", "GlobalMUX"}, {"locs", mux}}}}};
-    const std::string dir = scratch();
-    spill(dir + "/large.json", arch.dump());
-    const outcome r = grid({"large.json", "--svg", "large.svg"}, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("tiles: 3000 columns x 3000 rows = 9000000 matrix cells"), std::string::npos);
-    EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
-    const std::string picture = slurp(dir + "/large.svg");
-    EXPECT_LT(picture.size(), 2u << 20) << "bytes";
-    expect_good_svg(dir + "/large.svg");
+    const setup on_terminal = setup().terminal().with("VORKEL_GRID_PROGRESS_AFTER_MS", "0");
+    const outcome shown = run(test_build, {arch, "--check", "-o", "/dev/null"}, on_terminal);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("\r\033[Kvorkel-grid: cut and build"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K") << "the last line is cleared";
+    const outcome quiet = run(test_build, {arch, "--check", "-q", "-o", "/dev/null"}, on_terminal);
+    EXPECT_EQ(quiet.err, "");
+    const outcome to_file = run(test_build, {arch, "--check", "-o", "/dev/null"},
+                                setup().with("VORKEL_GRID_PROGRESS_AFTER_MS", "0"));
+    EXPECT_EQ(to_file.err, "");
 }
 
 } // namespace

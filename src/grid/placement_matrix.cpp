@@ -1,7 +1,9 @@
-// Lookups from architecture coordinates to tiles, recording a site type on a
-// tile (with the overlap message), clearing the placement words and releasing
-// the grid. Without a grid the lookups answer -1 and the rest does nothing.
+// The members that work on a built grid: the exported copies of the two
+// lookups, recording a site type on a tile (with the overlap rule), clearing
+// the placement words and releasing the grid. Without a grid the lookups
+// answer -1 and the rest does nothing.
 #include <vorkel/pl_arch.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +27,7 @@ void VorkelPl_arch::setSiteForTile(coord_t& tile, const site* s, coord_t& loc)
         return;
     if (tile.x > maxTileX || tile.x < 0 || tile.y > maxTileY || tile.y < 0)
         return;
-    plmtCell& cell = plmtMatrix[static_cast<std::size_t>(tile.x) * (static_cast<std::size_t>(maxTileY) + 1) +
-                                static_cast<std::size_t>(tile.y)];
+    plmtCell& cell = plmtMatrix[vorkel::detail::cell_index(tile.x, tile.y, maxTileY)];
     vorkel::detail::record_on_tile(cell, tile, s, loc, [] {});
 }
 

@@ -1,9 +1,10 @@
-# The build-view text of the build stamp: the cache variable VORKEL_BUILD_VIEW
-# when set, else the source revision (re-read at every configure), else
-# "unknown". Writes the header build_view.h into the given folder.
+# The build stamp's header: the project's version and VORKEL_BUILD_YEAR, and
+# the build-view text, which is the cache variable VORKEL_BUILD_VIEW when set,
+# else the source revision (re-read at every configure), else "unknown".
+# Writes the header build_stamp.h into the given folder.
 set(VORKEL_BUILD_VIEW "" CACHE STRING "Build-view text registered with the build stamp; empty: the source revision")
 
-function(vorkel_write_build_view template folder)
+function(vorkel_write_build_stamp template folder)
   set(view "${VORKEL_BUILD_VIEW}")
   if(view STREQUAL "")
     find_package(Git QUIET)
@@ -22,5 +23,5 @@ function(vorkel_write_build_view template folder)
   string(REPLACE "\\" "\\\\" view "${view}")
   string(REPLACE "\"" "\\\"" view "${view}")
   set(VORKEL_BUILD_VIEW_TEXT "${view}")
-  configure_file(${template} ${folder}/build_view.h @ONLY)
+  configure_file(${template} ${folder}/build_stamp.h @ONLY)
 endfunction()

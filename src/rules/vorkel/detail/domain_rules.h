@@ -1,0 +1,78 @@
+// The readings of the architecture that the library and the inspector share:
+// the recognised site-type names, how each operation reads a step, the band
+// reach and the cell index of the matrix. One home for each, so that the
+// tool can never read an architecture differently from the library. (The
+// literal reference of the tests keeps its own reading, on purpose.)
+#pragma once
+
+#include <vorkel/pl_arch.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace vorkel::detail {
+
+// The site-type names that mean something to the library, compared for exact
+// equality of the whole text, case included.
+inline constexpr const char* global_io = "GlobalIO";
+inline constexpr const char* regular_io = "RegularIO";
+inline constexpr const char* global_mux = "GlobalMUX";
+inline constexpr const char* core = "core";
+inline constexpr const char* memory_dmux = "memoryDmux";
+
+inline bool is_named(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
+
+// Two arrays with the same six values.
+constexpr bool same_array(const siteLoc& a, const siteLoc& b)
+{
+    return a.xStart == b.xStart && a.yStart == b.yStart && a.xStep == b.xStep && a.yStep == b.yStep &&
+           a.xCount == b.xCount && a.yCount == b.yCount;
+}
+
+// The build reads every step below 1 as 1.
+constexpr std::int64_t build_step(std::int32_t step) { return step < 1 ? 1 : step; }
+
+// The last column and row of an array as the build reads it, in 64 bits.
+constexpr std::int64_t build_last_x(const siteLoc& a) { return a.xStart + (std::int64_t{a.xCount} - 1) * build_step(a.xStep); }
+constexpr std::int64_t build_last_y(const siteLoc& a) { return a.yStart + (std::int64_t{a.yCount} - 1) * build_step(a.yStep); }
+
+// The top row noted for "core" and "memoryDmux" reads the stored step, zero and
+// negative ones included, and at least one row.
+constexpr std::int64_t noted_top_row(const siteLoc& a)
+{
+    const std::int64_t rows = a.yCount >= 1 ? a.yCount : 1;
+    return a.yStart + (rows - 1) * std::int64_t{a.yStep};
+}
+
+inline bool has_noted_top_row(const char* name) { return is_named(name, core) || is_named(name, memory_dmux); }
+
+// An array the build's tables could not hold: a negative start, a last line
+// past 32 bits, or (for the site types whose top row is noted) a negative top
+// row (`top_row_noted`: has_noted_top_row of its site type). The build refuses
+// the first such array with its architecture-file error.
+constexpr bool outside_build_domain(const siteLoc& a, bool top_row_noted)
+{
+    constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
+    if (a.xStart < 0 || a.yStart < 0 || build_last_x(a) > int32_max || build_last_y(a) > int32_max ||
+        build_last_x(a) < std::numeric_limits<std::int32_t>::min() ||
+        build_last_y(a) < std::numeric_limits<std::int32_t>::min())
+        return true;
+    return top_row_noted && noted_top_row(a) < 0;
+}
+
+// Cutting reads a zero step as 5 in x and 32 in y, and writes it back.
+constexpr std::int32_t cut_x_step(std::int32_t step) { return step == 0 ? 5 : step; }
+constexpr std::int32_t cut_y_step(std::int32_t step) { return step == 0 ? 32 : step; }
+
+// The largest distance from a band's first row to a row that joins the band.
+inline constexpr std::int32_t band_reach = 42;
+
+// The matrix element of tile (tx, ty): columns one after the other.
+constexpr std::size_t cell_index(std::int32_t tx, std::int32_t ty, std::int32_t max_tile_y)
+{
+    return static_cast<std::size_t>(tx) * (static_cast<std::size_t>(max_tile_y) + 1) + static_cast<std::size_t>(ty);
+}
+
+} // namespace vorkel::detail

@@ -1,0 +1,89 @@
+// The library's messages come out in plain decimal, byte for byte the same,
+// whatever the host has set on std::cout: hexadecimal with a base prefix, a
+// width with a fill character, a locale that groups digits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iomanip>
+#include <ios>
+#include <iostream>
+#include <locale>
+#include <string>
+
+#include "arch_fixture.h"
+
+namespace vorkel::test {
+namespace {
+
+// Groups digits by three with a comma, as many national locales do.
+struct grouping_punct : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Each message with numbers of several digits, and the text it must be.
+struct message_case {
+    const char* what;
+    std::function<void()> write;
+    const char* expected;
+};
+
+void overlap()
+{
+    test_arch t{{"core", {{12345, 6789, 1, 1, 1, 1}}}, {"memoryDmux", {{12345, 6789, 1, 1, 1, 1}}}};
+    try {
+        t.arch.expandSiteLocs();
+    } catch (int) {
+    }
+}
+
+void out_of_range()
+{
+    test_arch t{{"P", {{-1234, 5678, 1000, 1, 2, 2}}}};
+    try {
+        t.arch.expandSiteLocs();
+    } catch (int) {
+    }
+}
+
+TEST(Messages, AreDecimalWhateverTheHostSetOnStdout)
+{
+    const message_case cases[] = {
+        {"overlap", overlap,
+         "Internal Error: overlapping tiles in architecture file\n   memoryDmux and core\n"
+         "location in the architecture file: (12345, 6789)\ntile coordinates : (0, 0)\n"},
+        {"out of range", out_of_range,
+         "Internal Error: location array out of range in architecture file\n   P\n"
+         "location array in the architecture file: (-1234, 5678, 1000, 1, 2, 2)\n"},
+    };
+    const struct {
+        const char* what;
+        std::function<void(std::ostream&)> set;
+    } hosts[] = {
+        {"as it starts", [](std::ostream&) {}},
+        {"hex, showbase, uppercase", [](std::ostream& os) { os << std::hex << std::showbase << std::uppercase; }},
+        {"width and fill", [](std::ostream& os) { os << std::setw(9) << std::setfill('*') << std::left; }},
+        {"digit grouping", [](std::ostream& os) { os.imbue(std::locale(std::locale::classic(), new grouping_punct)); }},
+    };
+    for (const auto& host : hosts)
+        for (const message_case& c : cases) {
+            const std::ios::fmtflags flags = std::cout.flags();
+            const char fill = std::cout.fill();
+            const std::locale locale = std::cout.getloc();
+            std::string text;
+            {
+                stdout_capture out;
+                host.set(std::cout);
+                c.write();
+                text = out.text();
+            }
+            std::cout.flags(flags);
+            std::cout.fill(fill);
+            std::cout.width(0);
+            std::cout.imbue(locale);
+            EXPECT_EQ(text, c.expected) << c.what << ", std::cout " << host.what;
+        }
+}
+
+} // namespace
+} // namespace vorkel::test

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""vorkel-grid --html in a real browser (headless Chromium through Selenium):
+the page paints and requests nothing, hover and click show and pin a tile,
+Find answers exactly as the library's lookup for a table of locations, every
+tile records what the library's matrix holds, the legend hides and shows a
+site type, pan and zoom move the view, and an overlap page opens on the clash.
+
+    page_test.py --tool build/linux/tools/vorkel-grid/vorkel-grid --source . [--screenshots DIR]
+
+Exits 77 (skipped) when the browser or Selenium is missing. First-paint
+times are printed, never judged: the machines are shared.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+args = None
+driver = None
+work = None
+
+INT_MIN, INT_MAX = -2147483648, 2147483647
+
+# name: (architecture or None for a file of the source tree, file, flags)
+FIXTURES = {
+    "fabric": (None, "examples/fabric.json", []),
+    "bands": (None, "examples/fabric.json", ["--band-rows"]),
+    "overlap": (None, "examples/fabric-overlap.json", []),
+    "empty lines": (None, "tests/tools/vorkel-grid/tiny.json", ["--keep-empty-lines", "--merge-first-columns"]),
+    # x 0 and 1 on one column: RegularIO below, core above, two GlobalIO on one tile (the later stays).
+    "merged": ({"sites": [{"name": "RegularIO", "locs": [[0, 0, 1, 1, 1, 2]]},
+                          {"name": "GlobalIO", "locs": [[0, 4, 1, 1, 2, 1]]},
+                          {"name": "core", "locs": [[1, 2, 1, 1, 2, 2]]}]}, "merged.json", ["--merge-first-columns"]),
+    # Above 10000 the box still starts at 10000: (-1, row) between it and x 20000.
+    "far": ({"sites": [{"name": "core", "locs": [[20000, 30000, 3, 1, 2, 2]]}]}, "far.json", []),
+    "no location": (None, "tests/tools/vorkel-grid/empty.json", []),
+}
+
+# Locations asked of every fixture, besides each one's own edges.
+COMMON = [(INT_MIN, INT_MIN), (INT_MAX, INT_MAX), (-1, 0), (0, -1), (0, 0), (1, 1), (2, 56), (2, 60), (2, 98),
+          (9, 56), (11, 68), (25, 344), (26, 344), (27, 344), (26, 345), (1, 4), (5, 1), (3, 2), (15000, 30000),
+          (9999, 30000), (20001, 30001), (20003, 30001), (20004, 30000), (10000, 10000), (0, INT_MAX), (INT_MIN, 0)]
+
+
+def tool(*arguments, check=True):
+    r = subprocess.run([args.tool, *arguments], cwd=args.source, capture_output=True, text=True)
+    if check and r.returncode not in (0, 1):
+        raise AssertionError(f"vorkel-grid {' '.join(arguments)}: {r.returncode}\n{r.stderr}")
+    return r
+
+
+def arch_path(name):
+    arch, file, _ = FIXTURES[name]
+    if arch is None:
+        return file  # the tool runs in the source tree
+    path = os.path.join(work, file)
+    if not os.path.exists(path):
+        with open(path, "w") as f:
+            json.dump(arch, f)
+    return path
+
+
+def library(name, locations):
+    """The library's answers (the JSON report with one --lookup per location) and its occupied tiles."""
+    _, _, flags = FIXTURES[name]
+    r = tool(arch_path(name), *flags, "--json", "--tiles", *[f"--lookup={x},{y}" for x, y in locations])
+    report = json.loads(r.stdout)
+    return report, r.stdout
+
+
+def page(name):
+    path = os.path.join(work, name.replace(" ", "-") + ".html")
+    if not os.path.exists(path):
+        tool(arch_path(name), *FIXTURES[name][2], "--html", path, "-q", "-o", os.devnull)
+    return path
+
+
+def open_page(path):
+    driver.get("file://" + path)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        painted = driver.execute_script("return document.documentElement.dataset.firstPaintMs")
+        if painted is not None:
+            return float(painted)
+        time.sleep(0.02)
+    raise AssertionError(f"{path}: no first paint within 60 s")
+
+
+def errors():
+    return [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+
+
+def text(element_id):
+    return driver.find_element("id", element_id).text
+
+
+def pixel(tx, ty, fx=0.5, fy=0.5):
+    """The canvas colour at a point of a tile, (fx, fy) from its top left, as #rrggbb."""
+    return driver.execute_script("""
+        const [tx, ty, fx, fy] = arguments, c = document.getElementById('grid'), r = c.getBoundingClientRect();
+        const a = vorkelPage.screenOf(tx, ty), b = vorkelPage.screenOf(tx + 1, ty + 1), dpr = devicePixelRatio;
+        const x = (a.x + (b.x - a.x) * (fx - 0.5) - r.left) * dpr, y = (a.y + (a.y - b.y) * (fy - 0.5) - r.top) * dpr;
+        const d = c.getContext('2d').getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+        return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');""", tx, ty, fx, fy)
+
+
+def hover(tx, ty):
+    from selenium.webdriver.common.action_chains import ActionChains
+    canvas = driver.find_element("id", "grid")
+    p = driver.execute_script("return vorkelPage.screenOf(arguments[0], arguments[1])", tx, ty)
+    r = canvas.rect
+    ActionChains(driver).move_to_element_with_offset(
+        canvas, round(p["x"] - r["x"] - r["width"] / 2), round(p["y"] - r["y"] - r["height"] / 2)).perform()
+
+
+def type_find(query):
+    box = driver.find_element("id", "find")
+    box.clear()
+    box.send_keys(query + "\n")
+    return driver.find_element("id", "find-result")
+
+
+def shoot(name):
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+        driver.save_screenshot(os.path.join(args.screenshots, name + ".png"))
+
+
+class Page(unittest.TestCase):
+    def test_first_paint_and_no_request(self):
+        for name in ("fabric", "overlap", "no location", "big"):
+            with self.subTest(page=name):
+                path = big_page() if name == "big" else page(name)
+                ms = open_page(path)
+                print(f"first paint, {name} ({os.path.getsize(path):,} bytes): {ms:.0f} ms", file=sys.stderr)
+                self.assertEqual(errors(), [])
+                self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+                if name == "fabric":
+                    self.assertEqual(pixel(1, 1), "#4e79a7", "core, in the colour of the picture")
+                shoot(name)
+
+    def test_find_answers_as_the_library_does(self):
+        for name in FIXTURES:
+            with self.subTest(fixture=name):
+                bounds = library(name, [])[0]["bounds"]
+                edges = [(bounds["minX"] + dx, bounds["minY"] + dy) for dx in (-1, 0) for dy in (-1, 0)] + \
+                        [(bounds["maxX"] + dx, bounds["maxY"] + dy) for dx in (0, 1) for dy in (0, 1)]
+                locations = COMMON + edges
+                report, _ = library(name, locations)
+                expected = [tuple(l["tile"]) for l in report["lookups"]]
+                open_page(page(name))
+                # Typed, for a few; the whole table through the same form, in the page.
+                for (x, y), want in list(zip(locations, expected))[4:8]:
+                    self.assertEqual(type_find(f"{x},{y}").get_attribute("data-tile"), f"{want[0]},{want[1]}")
+                answers = driver.execute_script("""
+                    const form = document.getElementById('find-form'), box = document.getElementById('find');
+                    return arguments[0].map(([x, y]) => {
+                      box.value = `${x},${y}`;
+                      form.requestSubmit();
+                      return document.getElementById('find-result').dataset.tile; });""", locations)
+                got = [tuple(map(int, a.split(","))) for a in answers]
+                for loc, g, w in zip(locations, got, expected):
+                    self.assertEqual(g, w, f"{name}: {loc}")
+                self.assertEqual(errors(), [])
+
+    def test_every_tile_records_what_the_matrix_holds(self):
+        for name in FIXTURES:
+            with self.subTest(fixture=name):
+                report, _ = library(name, [])
+                open_page(page(name))
+                tiles = driver.execute_script("""
+                    const m = vorkelPage.model, out = [];
+                    for (let tx = 0; tx < m.columns; ++tx)
+                      for (let ty = 0; ty < m.rows; ++ty) {
+                        const r = m.recordedAt(tx, ty), s = m.siteAt(tx, ty);
+                        if (s >= 0 || r) out.push([tx, ty, s, r ? r.x : null, r ? r.y : null]);
+                      }
+                    return out;""")
+                self.assertEqual(tiles, report["occupied"])
+
+    def test_hover_shows_and_click_pins(self):
+        open_page(page("bands"))
+        hover(1, 1)
+        self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "1,1")
+        self.assertEqual(text("ro-tile"), "column 1, row 1")
+        self.assertEqual(text("ro-x"), "2")
+        self.assertEqual(text("ro-y"), "56, 64, 68 (3 rows, banded within 42 of y 56)")
+        self.assertEqual(text("ro-site"), "core")
+        self.assertEqual(text("ro-loc"), "(2, 56)")
+        shoot("hover")
+        from selenium.webdriver.common.action_chains import ActionChains
+        ActionChains(driver).click().perform()
+        hover(9, 1)
+        self.assertEqual(text("ro-tile"), "column 1, row 1", "pinned")
+        ActionChains(driver).click().perform()
+        self.assertEqual(text("ro-tile"), "column 9, row 1", "pinned anew")
+        self.assertEqual(text("ro-site"), "memoryDmux")
+        ActionChains(driver).click().perform()
+        hover(0, 0)
+        self.assertEqual(text("ro-tile"), "column 0, row 0", "released")
+        self.assertEqual(text("ro-site"), "empty")
+        self.assertEqual(type_find("2,60").text, "(2, 60) \u2192 (1, -1): y 60 has no tile row; the column is shaded.")
+        self.assertNotEqual(pixel(1, 3), "#4e79a7", "shaded")
+        self.assertEqual(pixel(2, 3), "#4e79a7")
+        self.assertEqual(type_find("11,68").text, "(11, 68) \u2192 (9, 1): memoryDmux, recorded here.")
+        hover(15, 4)
+        self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "9,1", "found, so pinned")
+        shoot("find")
+
+        open_page(page("merged"))
+        hover(0, 4)
+        self.assertEqual(text("ro-x"), "0\u20131 (x 1 merged into the column of x 0)")
+        self.assertEqual((text("ro-site"), text("ro-loc")), ("GlobalIO", "(1, 4)"), "the later GlobalIO stays")
+        self.assertEqual(type_find("0,4").text, "(0, 4) \u2192 (0, 4): a tile that records GlobalIO (1, 4).")
+        open_page(page("empty lines"))
+        hover(2, 2)
+        self.assertEqual((text("ro-y"), text("ro-site"), text("ro-loc")), ("2", "empty", "none"), "an empty line")
+        self.assertEqual(type_find("t 2,2").text, "Tile (2, 2): empty.")
+        self.assertEqual(type_find("t 4,0").text, "No tile (4, 0): the grid has tile columns 0..3 and rows 0..4.")
+        self.assertIn("signed 32-bit", type_find("2147483648,0").text)
+        self.assertIsNone(driver.find_element("id", "find-result").get_attribute("data-tile"))
+
+    def test_legend_hides_and_shows_a_site_type(self):
+        open_page(page("fabric"))
+        core = driver.find_element("css selector", "#legend-list input[data-type='2']")
+        self.assertEqual(pixel(1, 1), "#4e79a7")
+        core.click()
+        self.assertEqual(pixel(1, 1), "#ffffff", "hidden: drawn as empty")
+        hover(1, 1)
+        self.assertEqual(text("ro-site"), "core (hidden in the legend)")
+        core.click()
+        self.assertEqual(pixel(1, 1), "#4e79a7")
+        # Zoomed out, a pixel shows a block: the hidden type leaves every block it ranked first in.
+        open_page(big_page())
+        memory = "#b07aa1"
+        count = "return vorkelPage.count(arguments[0])"
+        driver.execute_script("""vorkelPage.count = (hex) => {
+            const c = document.getElementById('grid'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const v = parseInt(hex.slice(1), 16);
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += d[i] === v >> 16 && d[i + 1] === ((v >> 8) & 255) && d[i + 2] === (v & 255);
+            return n; };""")
+        self.assertGreater(driver.execute_script(count, memory), 1000, "the memory columns show at the whole grid")
+        box = driver.find_element("css selector", "#legend-list input[data-type='3']")
+        box.click()
+        time.sleep(0.1)
+        self.assertEqual(driver.execute_script(count, memory), 0)
+        box.click()
+        time.sleep(0.1)
+        self.assertGreater(driver.execute_script(count, memory), 1000)
+
+    def test_pan_and_zoom(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        open_page(page("fabric"))
+        where = lambda t: driver.execute_script("return vorkelPage.screenOf(arguments[0], arguments[1])", *t)
+        a, b = where((0, 0)), where((10, 0))
+        driver.find_element("tag name", "body").send_keys("+")
+        time.sleep(0.05)
+        a2, b2 = where((0, 0)), where((10, 0))
+        self.assertAlmostEqual((b2["x"] - a2["x"]) / (b["x"] - a["x"]), 1.5, places=3)
+        canvas = driver.find_element("id", "grid")
+        hover(10, 11)
+        before = where((10, 11))
+        ActionChains(driver).click_and_hold().move_by_offset(40, 10).move_by_offset(60, 20).release().perform()
+        moved = where((10, 11))
+        self.assertAlmostEqual(moved["x"] - before["x"], 100, delta=1)
+        self.assertAlmostEqual(moved["y"] - before["y"], 30, delta=1)
+        self.assertEqual(text("ro-tile"), "column 10, row 11", "a drag pins nothing")
+        # The wheel zooms about the pointer: the tile under it stays there.
+        r = canvas.rect
+        before = where((10, 11))
+        origin = ScrollOrigin.from_element(canvas, round(before["x"] - r["x"] - r["width"] / 2),
+                                           round(before["y"] - r["y"] - r["height"] / 2))
+        ActionChains(driver).scroll_from_origin(origin, 0, -200).perform()
+        time.sleep(0.1)
+        after = where((10, 11))
+        self.assertAlmostEqual(after["x"], before["x"], delta=1)
+        self.assertAlmostEqual(after["y"], before["y"], delta=1)
+        self.assertGreater(where((10, 0))["x"] - where((0, 0))["x"], b2["x"] - a2["x"])
+        driver.find_element("tag name", "body").send_keys("0")
+        time.sleep(0.05)
+        self.assertAlmostEqual(where((10, 0))["x"] - where((0, 0))["x"], b["x"] - a["x"], delta=0.01, msg="0 fits")
+
+    def test_overlap_page_opens_on_the_clash(self):
+        r = tool(arch_path("overlap"), "-q")
+        message = r.stdout[r.stdout.index("Internal Error: overlapping tiles"):].split("\n\n")[0]
+        message = "\n".join(message.split("\n")[:4])
+        open_page(page("overlap"))
+        self.assertTrue(driver.find_element("id", "alarm").is_displayed())
+        self.assertEqual(text("alarm-message"), message)
+        self.assertIn("Overlap at tile (8, 1): memoryDmux (9, 56) on core (9, 56)", text("alarm-clash"))
+        self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "8,1")
+        self.assertEqual((text("ro-site"), text("ro-loc")), ("core", "(9, 56)"))
+        self.assertIn("memoryDmux (9, 56) came to this tile", text("ro-note"))
+        self.assertEqual(pixel(8, 1, 0.25, 0.25), "#4e79a7", "the holder, core")
+        self.assertEqual(pixel(8, 1, 0.8, 0.8), "#b07aa1", "the newcomer's corner, memoryDmux")
+        shoot("overlap")
+
+
+def big_page():
+    path = os.path.join(work, "fabric-2000.html")
+    if not os.path.exists(path):
+        arch = os.path.join(work, "fabric-2000.json")
+        with open(arch, "w") as f:
+            subprocess.run([sys.executable, os.path.join(args.source, "scripts/make-fabric"), "2000", "2000"],
+                           stdout=f, check=True)
+        tool(arch, "--html", path, "-q", "-o", os.devnull)
+    return path
+
+
+def main():
+    global args, driver, work
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--screenshots")
+    args, rest = parser.parse_known_args()
+    sys.path.insert(0, os.path.join(args.source, "scripts", "lib"))
+    import chromium
+    lacking = chromium.missing()
+    if lacking:
+        print(f"skipped: the browser test needs {lacking}", file=sys.stderr)
+        return 77
+    with tempfile.TemporaryDirectory(prefix="vorkel-page-") as folder, chromium.browser() as d:
+        work, driver = folder, d
+        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
+        return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

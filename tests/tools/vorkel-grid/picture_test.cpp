@@ -1,0 +1,150 @@
+// vorkel-grid's pictures: well-formed and rendered for every kind of grid,
+// the overlap named where it covers nothing, lookups marked, a region drawn
+// tile by tile, huge legends summarised, and in a large grid the thin site
+// types (the ring, memory columns) kept as lines.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tool_runner.h"
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorkel::test;
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The rectangles of the group `<g fill="COLOUR">` (without opacity: the
+// lines of a site type, not its blocks).
+std::size_t lines_in(const std::string& svg, const std::string& colour)
+{
+    const std::string open = "<g fill=\"" + colour + "\">\n";
+    const std::size_t at = svg.find(open);
+    if (at == std::string::npos)
+        return 0;
+    return occurrences(svg.substr(at, svg.find("</g>", at) - at), "<rect");
+}
+
+int attribute(const std::string& svg, const std::string& name)
+{
+    std::smatch m;
+    const std::regex r(name + "=\"([0-9]+)\"");
+    return std::regex_search(svg, m, r) ? std::stoi(m[1]) : -1;
+}
+
+TEST(VorkelGridPicture, OverlapIsDrawnAndNamedAboveTheGrid)
+{
+    const std::string dir = scratch();
+    const std::string svg = dir + "/overlap.svg";
+    const outcome r = grid({"examples/fabric-overlap.json", "--svg", svg});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Internal Error: overlapping tiles in architecture file\n", 0), 0u);
+    expect_good_svg(svg);
+    const std::string picture = slurp(svg);
+    EXPECT_NE(picture.find("<g id=\"overlap\">"), std::string::npos);
+    EXPECT_NE(picture.find(">   memoryDmux and core</text>"), std::string::npos) << "the library's message";
+    // The name of the clash stands between the message and the grid's top labels.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        picture, m, std::regex("<text x=\"10\" y=\"([0-9]+)\"[^>]*>overlap at tile \\(8, 1\\): memoryDmux \\(9, 56\\) on "
+                               "core \\(9, 56\\), ringed in red</text>")));
+    const int label_y = std::stoi(m[1]);
+    ASSERT_TRUE(std::regex_search(picture, m, std::regex("<g fill=\"#333333\">\n<text[^>]* y=\"([0-9]+)\"")));
+    std::smatch index;
+    ASSERT_TRUE(std::regex_search(picture, index, std::regex("font-size=\"9\" text-anchor=\"middle\">0</text>")));
+    const std::regex grid_rect("<rect x=\"[0-9]+\" y=\"([0-9]+)\" width=\"[0-9]+\" height=\"[0-9]+\" fill=\"#ffffff\"/>");
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(picture, g, grid_rect));
+    EXPECT_LT(label_y, std::stoi(g[1]) - 9 - 10) << "above the tile indices over the grid";
+}
+
+TEST(VorkelGridPicture, PicturesAreWellFormedAndRender)
+{
+    const std::string dir = scratch();
+    nlohmann::json many = {{"sites", nlohmann::json::array()}};
+    for (int i = 0; i < 3000; ++i)
+        many["sites"].push_back({{"name", "s" + std::to_string(i)}, {"locs", {{i % 300, i / 300, 1, 1, 1, 1}}}});
+    spill(dir + "/many.json", many.dump());
+    spill(dir + "/row.json", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 300, 1]]}]})");
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> shows; // texts the picture holds
+        int tiles = -1;                  // squares with a tooltip, when counted
+    } const cases[] = {
+        {"example", {"examples/fabric.json"}, {"one square per tile"}, 483},
+        {"example, banded", {"examples/fabric.json", "--band-rows"}, {}},
+        {"names that need escaping", {"tests/tools/vorkel-grid/names.json"}, {"a&amp;b &lt;c&gt; &quot;d&quot;"}},
+        {"no tile at all", {"tests/tools/vorkel-grid/empty.json"}, {"no tiles"}},
+        {"a region, tile by tile", {"examples/fabric.json", "--region", "2,1,11,4"},
+         {"tile columns 2..11 and rows 1..4, one square per tile, tile row 1 at the bottom"}, 40},
+        {"lookups: marked where they have a tile, all in the legend",
+         {"examples/fabric.json", "--lookup", "2,56", "--lookup", "1,1", "--lookup", "0,160"},
+         {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)", "2: (1, 1) \u2192 no tile"}},
+        {"one row of 300 tiles, folded", {dir + "/row.json"}, {"architecture y", "tile row"}},
+        {"3000 site types: the legend keeps to the page", {dir + "/many.json"}, {" more site types: ", "s0: 1 tile"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string svg = dir + "/" + std::to_string(n++) + ".svg";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--svg", svg});
+        const outcome r = grid(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_good_svg(svg);
+        const std::string picture = slurp(svg);
+        for (const std::string& s : c.shows)
+            EXPECT_NE(picture.find(s), std::string::npos) << s;
+        if (c.tiles >= 0) {
+            EXPECT_EQ(static_cast<int>(occurrences(picture, "<title>tile (")), c.tiles);
+        }
+        EXPECT_LT(attribute(picture, "height"), 1200) << "the page stays a page";
+    }
+}
+
+// 3000 x 3000 tiles: core columns, a memory column every 50 tiles, global
+// muxes between them and an I/O ring. The picture folds it into blocks,
+// stays small, and keeps the ring and every memory column as lines.
+TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
+{
+    nlohmann::json core = nlohmann::json::array(), mux = nlohmann::json::array();
+    for (int g = 0; g < 60; ++g)
+        core.push_back({50 * g + 1, 1, 1, 1, 48, 2998});
+    for (int g = 0; g < 59; ++g)
+        mux.push_back({50 * g + 50, 2, 50, 7, 1, 400});
+    const nlohmann::json arch = {
+        {"sites",
+         {{{"name", "RegularIO"}, {"locs", {{0, 0, 1, 2999, 3000, 2}, {0, 1, 2999, 1, 2, 2998}}}},
+          {{"name", "GlobalIO"}, {"locs", {{0, 1000, 2999, 500, 2, 3}}}},
+          {{"name", "core"}, {"locs", core}},
+          {{"name", "memoryDmux"}, {"locs", {{49, 1, 50, 3, 59, 1000}}}},
+          {{"name", "GlobalMUX"}, {"locs", mux}}}}};
+    const std::string dir = scratch();
+    spill(dir + "/large.json", arch.dump());
+    const outcome r = grid({"large.json", "--svg", "large.svg"}, setup().in(dir));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("tiles: 3000 columns x 3000 rows = 9000000 matrix cells"), std::string::npos);
+    EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per block of 25 x 25 tiles; --region "
+                     "TX0,TY0,TX1,TY1 draws a part tile by tile\n");
+    const std::string picture = slurp(dir + "/large.svg");
+    EXPECT_LT(picture.size(), 1u << 20) << "bytes";
+    EXPECT_EQ(lines_in(picture, "#b07aa1"), 59u) << "one line per memory column";
+    EXPECT_EQ(lines_in(picture, "#59a14f"), 4u) << "the ring: two rows, two columns";
+    EXPECT_EQ(lines_in(picture, "#f28e2b"), 6u) << "each global pad";
+    EXPECT_EQ(lines_in(picture, "#76b7b2"), 59u) << "each global mux column";
+    expect_good_svg(dir + "/large.svg");
+}
+
+} // namespace

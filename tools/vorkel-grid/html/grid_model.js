@@ -1,0 +1,226 @@
+// The grid of one build, decoded from the page's data: the two tables from
+// their series of runs, the library's lookup, the tiles replayed from the
+// location arrays in the build's order, the location a tile records, and the
+// levels of coarser blocks that a zoomed-out view is drawn from.
+'use strict';
+
+// A coordinate table as series [first, line, count, repeat]: `repeat` runs of
+// `count` coordinates, the first on `line`, each next one on the next line.
+// Lines grow with the coordinate, so both directions are binary searches.
+class LineTable {
+  constructor(flat) {
+    const n = flat.length / 4;
+    this.first = new Float64Array(n);
+    this.line = new Float64Array(n);
+    this.count = new Float64Array(n);
+    this.repeat = new Float64Array(n);
+    for (let i = 0; i < n; ++i) {
+      this.first[i] = flat[4 * i];
+      this.line[i] = flat[4 * i + 1];
+      this.count[i] = flat[4 * i + 2];
+      this.repeat[i] = flat[4 * i + 3];
+    }
+    this.n = n;
+  }
+
+  // The table's entry for coordinate c: its line, or -1.
+  lineOf(c) {
+    let lo = 0, hi = this.n - 1, at = -1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.first[mid] <= c) { at = mid; lo = mid + 1; } else hi = mid - 1;
+    }
+    if (at < 0) return -1;
+    const offset = c - this.first[at];
+    if (offset >= this.count[at] * this.repeat[at]) return -1;
+    return this.line[at] + Math.floor(offset / this.count[at]);
+  }
+
+  // The coordinates of a line, as ranges [from, to] in ascending order: one
+  // for a column or a band without holes, several where coordinates without
+  // a line lie inside a band.
+  coordinatesOf(line) {
+    let lo = 0, hi = this.n - 1, at = this.n;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.line[mid] + this.repeat[mid] - 1 >= line) { at = mid; hi = mid - 1; } else lo = mid + 1;
+    }
+    const ranges = [];
+    for (let i = at; i < this.n && this.line[i] <= line; ++i) {
+      const from = this.first[i] + (line - this.line[i]) * this.count[i];
+      const to = from + this.count[i] - 1;
+      if (ranges.length && ranges[ranges.length - 1][1] + 1 === from) ranges[ranges.length - 1][1] = to;
+      else ranges.push([from, to]);
+    }
+    return ranges;
+  }
+}
+
+const stepOf = (step) => (step < 1 ? 1 : step); // the build reads a step below 1 as 1
+
+class GridModel {
+  constructor(data) {
+    this.data = data;
+    [this.minX, this.minY, this.maxX, this.maxY] = data.bounds;
+    [this.maxTileX, this.maxTileY] = data.maxTile;
+    this.columns = this.maxTileX + 1;
+    this.rows = this.maxTileY + 1;
+    this.x = new LineTable(data.x);
+    this.y = new LineTable(data.y);
+    this.held = data.tables && this.maxX >= this.minX && this.maxY >= this.minY;
+    this.limit = data.overlap ? data.overlap.before : Infinity;
+    this.arrays = this.listArrays();
+    this.replay();
+  }
+
+  // getXY2TileXY: (-1, -1) outside the box minX..maxX by minY..maxY, else
+  // each table's entry, -1 in a component whose line has no tile.
+  lookup(x, y) {
+    if (this.held && x >= this.minX && x <= this.maxX && y >= this.minY && y <= this.maxY)
+      return [this.x.lineOf(x), this.y.lineOf(y)];
+    return [-1, -1];
+  }
+
+  hasTile(tx, ty) { return tx >= 0 && ty >= 0 && tx < this.columns && ty < this.rows; }
+
+  // Every array with its place in the build's order: `base` locations come
+  // before its first one.
+  listArrays() {
+    const arrays = [];
+    let base = 0;
+    this.data.sites.forEach((site, s) => {
+      const l = site.locs;
+      for (let j = 0; j < l.length; j += 6) {
+        const a = { site: s, x0: l[j], y0: l[j + 1], sx: stepOf(l[j + 2]), sy: stepOf(l[j + 3]),
+                    nx: l[j + 4], ny: l[j + 5], base };
+        const n = a.nx > 0 && a.ny > 0 ? a.nx * a.ny : 0;
+        if (n > 0) arrays.push(a);
+        base += n;
+      }
+    });
+    return arrays;
+  }
+
+  // The tile line of each x (or y) of an array, -1 outside the box.
+  linesOf(table, start, step, n, low, high) {
+    const lines = new Float64Array(n);
+    for (let k = 0; k < n; ++k) {
+      const c = start + k * step;
+      lines[k] = this.held && c >= low && c <= high ? table.lineOf(c) : -1;
+    }
+    return lines;
+  }
+
+  // The build's recording, replayed: every location in order, up to the one
+  // an overlap stopped at, on the tile the lookup gives it; a later location
+  // (of "GlobalIO") takes the tile over. `tiles` holds site index + 1, 0 for
+  // an empty tile. The tool lists the tiles whose cell the replay does not
+  // explain; they are set from that list.
+  replay() {
+    const cells = this.columns > 0 && this.rows > 0 ? this.columns * this.rows : 0;
+    const sites = this.data.sites.length;
+    const Type = sites < 255 ? Uint8Array : sites < 65535 ? Uint16Array : Uint32Array;
+    this.tiles = new Type(cells);
+    for (const a of this.arrays) {
+      if (a.base >= this.limit) break;
+      const txs = this.linesOf(this.x, a.x0, a.sx, a.nx, this.minX, this.maxX);
+      const tys = this.linesOf(this.y, a.y0, a.sy, a.ny, this.minY, this.maxY);
+      const value = a.site + 1;
+      for (let k = 0; k < a.nx; ++k) {
+        const left = this.limit - a.base - k * a.ny;
+        if (left <= 0) break;
+        const tx = txs[k];
+        if (tx < 0) continue;
+        const column = tx * this.rows;
+        const end = Math.min(a.ny, left);
+        for (let m = 0; m < end; ++m) if (tys[m] >= 0) this.tiles[column + tys[m]] = value;
+      }
+    }
+    this.recorded = new Map();
+    const r = this.data.recorded;
+    for (let i = 0; i < r.length; i += 5) {
+      const cell = r[i] * this.rows + r[i + 1];
+      this.tiles[cell] = r[i + 2] + 1;
+      this.recorded.set(cell, r[i + 2] < 0 ? null : { site: r[i + 2], x: r[i + 3], y: r[i + 4] });
+    }
+  }
+
+  // Site index on a tile, or -1.
+  siteAt(tx, ty) { return this.hasTile(tx, ty) ? this.tiles[tx * this.rows + ty] - 1 : -1; }
+
+  // The location the tile's cell holds, {site, x, y}, or null: the last one
+  // in the build's order that looks up to it, found by going back through
+  // the arrays of its site type over the coordinates of its two lines.
+  recordedAt(tx, ty) {
+    const cell = tx * this.rows + ty;
+    if (this.recorded.has(cell)) return this.recorded.get(cell);
+    const s = this.siteAt(tx, ty);
+    if (s < 0) return null;
+    const span = (table, line, low, high) => {
+      const r = table.coordinatesOf(line);
+      return r.length ? [Math.max(r[0][0], low), Math.min(r[r.length - 1][1], high)] : null;
+    };
+    const xs = span(this.x, tx, this.minX, this.maxX), ys = span(this.y, ty, this.minY, this.maxY);
+    if (!xs || !ys) return null;
+    for (let i = this.arrays.length - 1; i >= 0; --i) {
+      const a = this.arrays[i];
+      if (a.site !== s || a.base >= this.limit) continue;
+      // The array's columns and rows within the two lines' coordinates.
+      const k0 = Math.max(0, Math.ceil((xs[0] - a.x0) / a.sx));
+      const k1 = Math.min(a.nx - 1, Math.floor((xs[1] - a.x0) / a.sx));
+      const m0 = Math.max(0, Math.ceil((ys[0] - a.y0) / a.sy));
+      const m1 = Math.min(a.ny - 1, Math.floor((ys[1] - a.y0) / a.sy));
+      for (let k = k1; k >= k0; --k) {
+        const x = a.x0 + k * a.sx;
+        if (this.x.lineOf(x) !== tx) continue;
+        for (let m = m1; m >= m0; --m) {
+          const y = a.y0 + m * a.sy;
+          if (a.base + k * a.ny + m < this.limit && this.y.lineOf(y) === ty) return { site: s, x, y };
+        }
+      }
+    }
+    return null;
+  }
+}
+
+// Coarser copies of the tiles, level L in blocks of 2^L x 2^L, each block
+// showing the site type of its tiles that ranks highest: the rarest site
+// types rank first, so that the I/O ring and the memory columns stay visible
+// however far the view zooms out. A hidden site type ranks with the empty
+// tiles. Only the levels a view needs are made, on first use.
+class BlockLevels {
+  constructor(model, rank) {
+    this.model = model;
+    this.rank = rank; // per tile value (site index + 1), 0 for empty and hidden
+    this.levels = [{ values: model.tiles, columns: model.columns, rows: model.rows }];
+  }
+
+  level(L) {
+    while (this.levels.length <= L) {
+      const below = this.levels[this.levels.length - 1];
+      if (below.columns <= 1 && below.rows <= 1) return below;
+      this.levels.push(this.coarsen(below));
+    }
+    return this.levels[L];
+  }
+
+  coarsen(b) {
+    const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2);
+    const values = new b.values.constructor(columns * rows);
+    const rank = this.rank, v = b.values;
+    for (let cx = 0; cx < columns; ++cx) {
+      const x0 = 2 * cx, x1 = Math.min(x0 + 1, b.columns - 1);
+      for (let cy = 0; cy < rows; ++cy) {
+        const y0 = 2 * cy, y1 = Math.min(y0 + 1, b.rows - 1);
+        let best = v[x0 * b.rows + y0], o = v[x0 * b.rows + y1];
+        if (rank[o] > rank[best]) best = o;
+        o = v[x1 * b.rows + y0];
+        if (rank[o] > rank[best]) best = o;
+        o = v[x1 * b.rows + y1];
+        if (rank[o] > rank[best]) best = o;
+        values[cx * rows + cy] = best;
+      }
+    }
+    return { values, columns, rows };
+  }
+}

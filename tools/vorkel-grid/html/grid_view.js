@@ -1,0 +1,384 @@
+// The canvas of the page: the tiles at any zoom, tile row 0 at the bottom as
+// on the picture, axes with the architecture coordinates (left, bottom) and
+// the tile indices (top, right), the marks (overlap, lookups, the found
+// tile or line, the pinned and the hovered tile), pan and zoom. Positions
+// are in device pixels: one tile is `s` of them, tile column 0 starts at
+// `ox` and tile row 0 ends, at its bottom, at `oy`.
+'use strict';
+
+const ink = { empty: '#ffffff', outside: '#eceef1', line: '#b4b4b4', frame: '#555555', text: '#333333',
+              alarm: '#e00000', lookup: '#111111', found: '#111111', pinned: '#1f5fbf' };
+
+function rgba32(hex) { // ImageData's bytes, read as one little-endian word
+  const v = parseInt(hex.slice(1), 16);
+  return ((255 << 24) | ((v & 0xff) << 16) | (v & 0xff00) | (v >> 16)) >>> 0;
+}
+
+// Label spacing: 1, 2, 5, 10, 20, 50, ... lines, the least that leaves room.
+function niceStep(least) {
+  for (let p = 1; ; p *= 10) for (const m of [1, 2, 5]) if (m * p >= least) return m * p;
+}
+
+class GridView {
+  constructor(canvas, model, hooks) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d');
+    this.model = model;
+    // hover(tile or null), click(tile or null), siteColour(site), drawn(level)
+    this.hooks = hooks;
+    this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
+    this.s = 1; this.ox = 0; this.oy = 0;
+    this.dragging = null;
+    this.listen();
+  }
+
+  // Colours and ranks per tile value (site index + 1) for the shown site types.
+  setVisible(colours, ranks) {
+    this.colour32 = Uint32Array.from(colours, rgba32);
+    this.levels = new BlockLevels(this.model, Uint32Array.from(ranks));
+    this.redraw();
+  }
+
+  layout() {
+    const dpr = window.devicePixelRatio || 1, c = this.canvas;
+    const old = this.plot;
+    c.width = Math.max(1, Math.round(c.clientWidth * dpr));
+    c.height = Math.max(1, Math.round(c.clientHeight * dpr));
+    this.dpr = dpr;
+    this.font = `${11 * dpr}px DejaVu Sans, Arial, sans-serif`;
+    this.ctx.font = this.font;
+    const m = this.model, wide = (t) => this.ctx.measureText(t).width;
+    const left = Math.min(wide(`${m.maxY}\u2013${m.maxY}`), 160 * dpr) + 30 * dpr;
+    const right = wide(String(Math.max(m.maxTileY, 0))) + 30 * dpr;
+    this.plot = { l: Math.round(left), t: Math.round(32 * dpr), w: 0, h: 0 };
+    this.plot.w = Math.max(1, c.width - this.plot.l - Math.round(right));
+    this.plot.h = Math.max(1, c.height - this.plot.t - Math.round(44 * dpr));
+    if (old) { // keep what was in the middle in the middle
+      this.ox += this.plot.l + this.plot.w / 2 - (old.l + old.w / 2);
+      this.oy += this.plot.t + this.plot.h / 2 - (old.t + old.h / 2);
+    }
+  }
+
+  get maxScale() { return 96 * this.dpr; }
+  get minScale() { return Math.min(this.fitScale(), 1) / 4; }
+  fitScale() {
+    const m = this.model;
+    return m.columns > 0 && m.rows > 0 ? Math.min(this.plot.w / m.columns, this.plot.h / m.rows) : 16 * this.dpr;
+  }
+
+  fit() {
+    const m = this.model, P = this.plot;
+    this.s = Math.min(this.fitScale(), this.maxScale);
+    this.ox = P.l + (P.w - Math.max(m.columns, 0) * this.s) / 2;
+    this.oy = P.t + P.h - (P.h - Math.max(m.rows, 0) * this.s) / 2;
+    this.redraw();
+  }
+
+  // Centres tile (tx, ty) (or only its column, or its row, for a null
+  // component), zooming in to at least `least` CSS pixels per tile.
+  centreOn(tx, ty, least) {
+    const P = this.plot;
+    this.s = Math.min(Math.max(this.s, least * this.dpr), this.maxScale);
+    if (tx !== null) this.ox = P.l + P.w / 2 - (tx + 0.5) * this.s;
+    if (ty !== null) this.oy = P.t + P.h / 2 + (ty + 0.5) * this.s;
+    this.redraw();
+  }
+
+  zoomAt(px, py, factor) {
+    const s = Math.min(Math.max(this.s * factor, this.minScale), this.maxScale);
+    const f = s / this.s;
+    this.ox = px - (px - this.ox) * f;
+    this.oy = py - (py - this.oy) * f;
+    this.s = s;
+    this.redraw();
+  }
+
+  zoomCentre(factor) { this.zoomAt(this.plot.l + this.plot.w / 2, this.plot.t + this.plot.h / 2, factor); }
+
+  pan(dx, dy) { this.ox += dx; this.oy += dy; this.redraw(); }
+
+  // The tile under a point of the page, or null off the grid or the plot.
+  tileAt(clientX, clientY) {
+    const r = this.canvas.getBoundingClientRect(), P = this.plot;
+    const px = (clientX - r.left) * this.dpr, py = (clientY - r.top) * this.dpr;
+    if (px < P.l || py < P.t || px >= P.l + P.w || py >= P.t + P.h) return null;
+    const tx = Math.floor((px - this.ox) / this.s), ty = Math.floor((this.oy - py) / this.s);
+    return this.model.hasTile(tx, ty) ? [tx, ty] : null;
+  }
+
+  // The centre of a tile in page coordinates (CSS pixels).
+  screenOf(tx, ty) {
+    const r = this.canvas.getBoundingClientRect();
+    return { x: r.left + (this.ox + (tx + 0.5) * this.s) / this.dpr,
+             y: r.top + (this.oy - (ty + 0.5) * this.s) / this.dpr };
+  }
+
+  redraw() {
+    if (this.pending) return;
+    this.pending = requestAnimationFrame(() => { this.pending = 0; this.draw(); });
+  }
+
+  draw() {
+    const ctx = this.ctx, c = this.canvas;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, c.width, c.height);
+    if (this.model.columns > 0 && this.model.rows > 0) {
+      this.drawTiles();
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(this.plot.l, this.plot.t, this.plot.w, this.plot.h);
+      ctx.clip();
+      this.drawLines();
+      this.drawMarks();
+      ctx.restore();
+      this.drawAxes();
+    } else {
+      ctx.fillStyle = ink.text;
+      ctx.font = this.font;
+      ctx.fillText('no tiles: the architecture holds no location', this.plot.l, this.plot.t + 20 * this.dpr);
+    }
+    this.hooks.drawn(this.level);
+  }
+
+  // One pass over the plot's pixels, each showing its block in the finest
+  // level whose blocks are at least as large as a pixel, so that no thin
+  // site type falls between two samples.
+  drawTiles() {
+    const P = this.plot, m = this.model;
+    const L = this.s >= 1 ? 0 : Math.ceil(Math.log2(1 / this.s) - 1e-9);
+    const level = this.levels.level(L);
+    this.level = this.levels.levels.indexOf(level);
+    const shift = this.level;
+    if (!this.image || this.image.width !== P.w || this.image.height !== P.h) {
+      this.image = this.ctx.createImageData(P.w, P.h);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+      this.columnAt = new Float64Array(P.w);
+      this.rowAt = new Float64Array(P.h);
+    }
+    // A pixel that covers any part of the grid shows the line under its
+    // middle, or the nearest one: a grid thinner than a pixel stays a line.
+    const line = (from, to, lines) =>
+      (to <= 0 || from >= lines ? -1 : Math.floor(Math.min(Math.max((from + to) / 2, 0), lines - 1) / 2 ** shift));
+    for (let px = 0; px < P.w; ++px) {
+      const tx = line((P.l + px - this.ox) / this.s, (P.l + px + 1 - this.ox) / this.s, m.columns);
+      this.columnAt[px] = tx < 0 ? -1 : tx * level.rows;
+    }
+    for (let py = 0; py < P.h; ++py)
+      this.rowAt[py] = line((this.oy - P.t - py - 1) / this.s, (this.oy - P.t - py) / this.s, m.rows);
+    const out = this.pixels, values = level.values, colour = this.colour32, outside = rgba32(ink.outside);
+    for (let py = 0, i = 0; py < P.h; ++py) {
+      const row = this.rowAt[py];
+      if (row < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
+      for (let px = 0; px < P.w; ++px, ++i) {
+        const col = this.columnAt[px];
+        out[i] = col < 0 ? outside : colour[values[col + row]];
+      }
+    }
+    this.ctx.putImageData(this.image, P.l, P.t);
+  }
+
+  // Visible tile columns and rows, clamped to the grid.
+  visible() {
+    const P = this.plot, m = this.model;
+    return {
+      x0: Math.max(0, Math.floor((P.l - this.ox) / this.s)),
+      x1: Math.min(m.columns - 1, Math.floor((P.l + P.w - this.ox) / this.s)),
+      y0: Math.max(0, Math.floor((this.oy - P.t - P.h) / this.s)),
+      y1: Math.min(m.rows - 1, Math.floor((this.oy - P.t) / this.s)),
+    };
+  }
+
+  tileRect(tx, ty) { return [this.ox + tx * this.s, this.oy - (ty + 1) * this.s, this.s, this.s]; }
+
+  // Tile borders once tiles are large enough to tell apart, and the grid's frame.
+  drawLines() {
+    const ctx = this.ctx, v = this.visible(), m = this.model;
+    const gx0 = this.ox, gy0 = this.oy - m.rows * this.s, gx1 = this.ox + m.columns * this.s, gy1 = this.oy;
+    if (this.s >= 8 * this.dpr) {
+      ctx.beginPath();
+      for (let x = v.x0; x <= v.x1 + 1; ++x) {
+        const p = Math.round(this.ox + x * this.s) + 0.5;
+        ctx.moveTo(p, gy0);
+        ctx.lineTo(p, gy1);
+      }
+      for (let y = v.y0; y <= v.y1 + 1; ++y) {
+        const p = Math.round(this.oy - y * this.s) + 0.5;
+        ctx.moveTo(gx0, p);
+        ctx.lineTo(gx1, p);
+      }
+      ctx.strokeStyle = ink.line;
+      ctx.lineWidth = 1;
+      ctx.stroke();
+    }
+    // Just outside the pixels the tiles took, so that it hides no edge line
+    // (an I/O ring), nor a grid thinner than a pixel.
+    const left = Math.floor(gx0), right = Math.ceil(gx1), top = Math.floor(gy0), bottom = Math.ceil(gy1);
+    ctx.strokeStyle = ink.frame;
+    ctx.lineWidth = 1;
+    ctx.strokeRect(left - 0.5, top - 0.5, right - left + 1, bottom - top + 1);
+  }
+
+  ring(tx, ty, colour, width) {
+    const [x, y, w] = this.tileRect(tx, ty), ctx = this.ctx;
+    ctx.beginPath();
+    ctx.arc(x + w / 2, y + w / 2, w * 0.7 + 10 * this.dpr, 0, 2 * Math.PI);
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = width * this.dpr;
+    ctx.stroke();
+  }
+
+  frame(tx, ty, colour, width) {
+    const [x, y, w] = this.tileRect(tx, ty), ctx = this.ctx, lw = width * this.dpr;
+    ctx.strokeStyle = '#ffffff';
+    ctx.lineWidth = lw + 2 * this.dpr;
+    ctx.strokeRect(x - lw / 2, y - lw / 2, w + lw, w + lw);
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = lw;
+    ctx.strokeRect(x - lw / 2, y - lw / 2, w + lw, w + lw);
+  }
+
+  drawMarks() {
+    const ctx = this.ctx, mk = this.marks, o = this.model.data.overlap, dpr = this.dpr;
+    if (mk.foundLine) { // a lookup that found only a row or only a column
+      const [axis, line] = mk.foundLine, m = this.model, thick = Math.max(this.s, 2 * dpr);
+      const middle = (line + 0.5) * this.s;
+      ctx.fillStyle = 'rgba(17, 17, 17, 0.25)';
+      if (axis === 'x') ctx.fillRect(this.ox + middle - thick / 2, this.oy - m.rows * this.s, thick, m.rows * this.s);
+      else ctx.fillRect(this.ox, this.oy - middle - thick / 2, m.columns * this.s, thick);
+    }
+    if (o) { // as on the picture: the holder's colour, the newcomer's corner, a red ring
+      const [x, y, w] = this.tileRect(o.tile[0], o.tile[1]);
+      ctx.fillStyle = this.hooks.siteColour(o.holder);
+      ctx.fillRect(x, y, w, w);
+      ctx.beginPath();
+      ctx.moveTo(x + w, y); ctx.lineTo(x + w, y + w); ctx.lineTo(x, y + w); ctx.closePath();
+      ctx.fillStyle = this.hooks.siteColour(o.site);
+      ctx.fill();
+      ctx.strokeStyle = ink.alarm;
+      ctx.lineWidth = Math.max(2 * dpr, w / 8);
+      ctx.strokeRect(x, y, w, w);
+      this.ring(o.tile[0], o.tile[1], ink.alarm, 2);
+    }
+    ctx.font = `bold ${this.font}`;
+    mk.lookups.forEach(([tx, ty], i) => {
+      if (tx < 0 || ty < 0) return;
+      const [x, y, w] = this.tileRect(tx, ty), r = Math.max(w * 0.6, 5 * dpr);
+      ctx.beginPath();
+      ctx.arc(x + w / 2, y + w / 2, r, 0, 2 * Math.PI);
+      ctx.strokeStyle = ink.lookup;
+      ctx.lineWidth = 1.5 * dpr;
+      ctx.stroke();
+      ctx.lineWidth = 3 * dpr;
+      ctx.strokeStyle = '#ffffff';
+      ctx.strokeText(String(i + 1), x + w / 2 + r + dpr, y + w / 2 - r + 2 * dpr);
+      ctx.fillStyle = ink.lookup;
+      ctx.fillText(String(i + 1), x + w / 2 + r + dpr, y + w / 2 - r + 2 * dpr);
+    });
+    if (mk.found) {
+      this.frame(mk.found[0], mk.found[1], ink.found, 3);
+      this.ring(mk.found[0], mk.found[1], ink.found, 1.5);
+    }
+    if (mk.pinned) this.frame(mk.pinned[0], mk.pinned[1], ink.pinned, 2);
+    if (mk.hover && this.s >= 3 * dpr) this.frame(mk.hover[0], mk.hover[1], ink.frame, 1);
+  }
+
+  // Every `step`-th line labelled on both sides, as on the picture: the
+  // architecture coordinates of a line ("56-98" for a band, when there is
+  // room) and its tile index. The labels keep to the grid's edges where the
+  // grid is smaller than the view, and to the view's edges otherwise.
+  drawAxes() {
+    const ctx = this.ctx, P = this.plot, v = this.visible(), m = this.model, dpr = this.dpr;
+    const wide = (t) => ctx.measureText(t).width;
+    let top = Math.max(P.t, this.oy - m.rows * this.s), bottom = Math.min(P.t + P.h, this.oy);
+    let left = Math.max(P.l, this.ox), right = Math.min(P.l + P.w, this.ox + m.columns * this.s);
+    if (top >= bottom) [top, bottom] = [P.t, P.t + P.h]; // the grid panned out of sight
+    if (left >= right) [left, right] = [P.l, P.l + P.w];
+    ctx.font = this.font;
+    ctx.fillStyle = ink.text;
+    const label = (table, line, room) => {
+      const r = table.coordinatesOf(line);
+      if (!r.length) return '';
+      const full = r[0][0] === r[r.length - 1][1] ? String(r[0][0]) : `${r[0][0]}\u2013${r[r.length - 1][1]}`;
+      return wide(full) <= room ? full : String(r[0][0]);
+    };
+    const xStep = niceStep((Math.max(wide(String(m.maxX)), wide(String(m.maxTileX))) + 8 * dpr) / this.s);
+    ctx.textAlign = 'center';
+    for (let x = Math.ceil(v.x0 / xStep) * xStep; x <= v.x1; x += xStep) {
+      const cx = this.ox + (x + 0.5) * this.s;
+      if (cx < P.l || cx > P.l + P.w) continue;
+      ctx.textBaseline = 'top';
+      ctx.fillText(label(m.x, x, xStep * this.s - 6 * dpr), cx, bottom + 4 * dpr);
+      ctx.textBaseline = 'bottom';
+      ctx.fillText(String(x), cx, top - 4 * dpr);
+    }
+    const yStep = niceStep(16 * dpr / this.s);
+    let widest = 0;
+    ctx.textBaseline = 'middle';
+    for (let y = Math.ceil(v.y0 / yStep) * yStep; y <= v.y1; y += yStep) {
+      const cy = this.oy - (y + 0.5) * this.s;
+      if (cy < P.t || cy > P.t + P.h) continue;
+      const text = label(m.y, y, left - 30 * dpr);
+      widest = Math.max(widest, wide(text));
+      ctx.textAlign = 'right';
+      ctx.fillText(text, left - 6 * dpr, cy);
+      ctx.textAlign = 'left';
+      ctx.fillText(String(y), right + 4 * dpr, cy);
+    }
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'alphabetic';
+    const middle = (left + right) / 2, height = (top + bottom) / 2;
+    ctx.fillText('architecture x', middle, bottom + 36 * dpr);
+    ctx.fillText('tile column', middle, top - 18 * dpr);
+    const upwards = (text, x) => {
+      ctx.save();
+      ctx.translate(x, height);
+      ctx.rotate(-Math.PI / 2);
+      ctx.fillText(text, 0, 0);
+      ctx.restore();
+    };
+    upwards('architecture y', Math.max(12 * dpr, left - widest - 14 * dpr));
+    upwards('tile row', Math.min(this.canvas.width - 6 * dpr, right + wide(String(v.y1)) + 20 * dpr));
+  }
+
+  listen() {
+    const c = this.canvas, dpr = () => this.dpr;
+    c.addEventListener('mousedown', (e) => {
+      if (e.button !== 0) return;
+      this.dragging = { x: e.clientX, y: e.clientY, moved: false };
+      e.preventDefault();
+    });
+    window.addEventListener('mousemove', (e) => {
+      const d = this.dragging;
+      if (d) {
+        if (!d.moved && Math.hypot(e.clientX - d.x, e.clientY - d.y) > 3) d.moved = true;
+        if (d.moved) {
+          this.pan((e.clientX - d.x) * dpr(), (e.clientY - d.y) * dpr());
+          d.x = e.clientX;
+          d.y = e.clientY;
+        }
+        return;
+      }
+      if (e.target === c) this.hover(this.tileAt(e.clientX, e.clientY));
+    });
+    window.addEventListener('mouseup', (e) => {
+      const d = this.dragging;
+      this.dragging = null;
+      if (d && !d.moved && e.target === c) this.hooks.click(this.tileAt(e.clientX, e.clientY));
+    });
+    c.addEventListener('mouseleave', () => { if (!this.dragging) this.hover(null); });
+    c.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      const r = c.getBoundingClientRect(), unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? 400 : 1;
+      this.zoomAt((e.clientX - r.left) * dpr(), (e.clientY - r.top) * dpr(), Math.exp(-e.deltaY * unit * 0.002));
+    }, { passive: false });
+  }
+
+  hover(tile) {
+    const was = this.marks.hover;
+    if (was === tile || (was && tile && was[0] === tile[0] && was[1] === tile[1])) return;
+    this.marks.hover = tile;
+    this.hooks.hover(tile);
+    this.redraw();
+  }
+}

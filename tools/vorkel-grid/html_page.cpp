@@ -1,0 +1,162 @@
+// The page's data, written between the page's fixed text as one JSON object
+// that its script decodes. It grows with the architecture, never with the
+// tiles: the location arrays after the cut, both tables as series of runs,
+// and the recorded location of a tile only where replaying the locations in
+// the build's order does not give it. The colours are the picture's.
+#include "html_page.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "grid_encoding.h"
+#include "html_assets.h"
+#include "report.h"
+#include "svg_drawing.h"
+
+namespace vorkel::inspector {
+namespace {
+
+constexpr int page_format = 1;
+
+// JSON text that may stand inside a script element: no "<" at all, so
+// neither "</script" nor "<!--" can end or bend it. A path need not be UTF-8.
+std::string quoted(const std::string& s)
+{
+    const std::string json = nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string safe;
+    for (const char c : json)
+        safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    return safe;
+}
+
+const char* boolean(bool b) { return b ? "true" : "false"; }
+std::string number_or_null(const std::optional<std::int32_t>& n) { return n ? std::to_string(*n) : "null"; }
+
+void write_table(std::ostream& out, const std::int32_t* table, std::int32_t highest)
+{
+    const char* separator = "";
+    out << "[";
+    for (const run_series& s : fold_runs(table_runs(table, highest))) {
+        out << separator << s.first << "," << s.line << "," << s.count << "," << s.repeat;
+        separator = ",";
+    }
+    out << "]";
+}
+
+// Replaying the build's recording gives each tile the last location (of
+// those recorded before an overlap) that looks up to it. The tiles whose
+// cell says otherwise, as [tx, ty, site, x, y] with site -1 for an empty
+// cell: none, as long as the library records what its lookup says.
+std::vector<std::int64_t> underivable_tiles(grid_run& run)
+{
+    std::vector<std::int64_t> listed;
+    const std::int64_t cells = run.cell_count();
+    if (cells == 0)
+        return listed;
+    enum : std::uint8_t { unreached, same, different };
+    std::vector<std::uint8_t> replay(static_cast<std::size_t>(cells), unreached);
+    const auto& o = run.overlap_found();
+    const std::int64_t stop = o ? o->before : -1;
+    std::int64_t walked = 0;
+    const VorkelPl_arch& a = run.arch();
+    for_each_location(a, [&](std::size_t i, coord_t loc) {
+        if (walked++ == stop)
+            return false;
+        const plmtCell* c = run.cell(run.lookup(loc).tile);
+        if (c != nullptr)
+            replay[static_cast<std::size_t>(c - a.plmtMatrix)] =
+                c->siteType == &run.site_at(i) && c->locX == loc.x && c->locY == loc.y ? same : different;
+        return true;
+    });
+    const std::int64_t rows = std::int64_t{a.maxTileY} + 1;
+    for (std::int64_t e = 0; e < cells; ++e) {
+        const plmtCell& c = a.plmtMatrix[e];
+        const std::uint8_t r = replay[static_cast<std::size_t>(e)];
+        if (c.siteType != nullptr ? r == same : r == unreached)
+            continue;
+        const std::int64_t held = c.siteType ? static_cast<std::int64_t>(run.index_of(c.siteType)) : -1;
+        listed.insert(listed.end(), {e / rows, e % rows, held, c.siteType ? c.locX : -1, c.siteType ? c.locY : -1});
+    }
+    return listed;
+}
+
+template <typename T>
+void write_numbers(std::ostream& out, const std::vector<T>& numbers)
+{
+    out << "[";
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        out << (i ? "," : "") << numbers[i];
+    out << "]";
+}
+
+void write_data(std::ostream& out, grid_run& run, const page_options& how)
+{
+    const VorkelPl_arch& a = run.arch();
+    const build_flags& f = run.flags();
+    const svg::colouring colours = svg::colour_sites(run);
+    const std::vector<std::int64_t> tiles = run.tiles_per_site();
+    const auto& o = run.overlap_found();
+
+    const bool tables = a.xToTileX != nullptr && a.yToTileY != nullptr;
+    out << "{\"format\":" << page_format << ",\n\"architecture\":" << quoted(run.description().path);
+    out << ",\n\"flags\":{\"bandRows\":" << boolean(f.band_rows)
+        << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines)
+        << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}";
+    out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
+    out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
+    out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, "core"))
+        << ",\n\"maxMemoryDmuxTileY\":" << number_or_null(noted_top_row(run, "memoryDmux"));
+    out << ",\n\"x\":";
+    write_table(out, a.xToTileX, a.maxX);
+    out << ",\n\"y\":";
+    write_table(out, a.yToTileY, a.maxY);
+
+    out << ",\n\"types\":[";
+    for (std::size_t k = 0; k < colours.names.size(); ++k)
+        out << (k ? ",\n" : "\n") << "{\"name\":" << quoted(colours.names[k]) << ",\"colour\":\"" << colours.colours[k]
+            << "\",\"tiles\":" << colours.tiles[k] << "}";
+    out << "]";
+    out << ",\n\"sites\":[";
+    for (std::size_t i = 0; i < run.site_count(); ++i) {
+        out << (i ? ",\n" : "\n") << "{\"type\":" << colours.of_site[i]
+            << ",\"before\":" << location_count(run.description().sites[i].locs)
+            << ",\"after\":" << location_count(run.site_at(i).locs) << ",\"tiles\":" << tiles[i] << ",\"locs\":[";
+        const char* separator = "";
+        for (const siteLoc& l : run.site_at(i).locs) {
+            out << separator << l.xStart << "," << l.yStart << "," << l.xStep << "," << l.yStep << "," << l.xCount
+                << "," << l.yCount;
+            separator = ",";
+        }
+        out << "]}";
+    }
+    out << "]";
+    out << ",\n\"recorded\":";
+    write_numbers(out, underivable_tiles(run));
+
+    out << ",\n\"overlap\":";
+    if (o)
+        out << "{\"site\":" << o->incoming << ",\"holder\":" << o->holder << ",\"loc\":[" << o->loc.x << "," << o->loc.y
+            << "],\"tile\":[" << o->tile.x << "," << o->tile.y << "],\"held\":[" << o->held_loc.x << ","
+            << o->held_loc.y << "],\"before\":" << o->before << "}";
+    else
+        out << "null";
+    out << ",\n\"diagnostics\":" << quoted(run.diagnostics());
+    out << ",\n\"lookups\":[";
+    for (std::size_t i = 0; i < how.lookups.size(); ++i)
+        out << (i ? "," : "") << how.lookups[i].loc.x << "," << how.lookups[i].loc.y;
+    out << "]}\n";
+}
+
+} // namespace
+
+void write_html(std::ostream& out, grid_run& run, const page_options& how)
+{
+    page_assets::write_head(out);
+    write_data(out, run, how);
+    page_assets::write_tail(out);
+}
+
+} // namespace vorkel::inspector
