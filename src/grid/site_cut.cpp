@@ -235,6 +235,8 @@ void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
         cut_session session(target->locs, *this, reach, points);
         for (const siteLoc& a : source->locs) {
             const source_walk w = source_walk(a).within(target_reach);
+            if (w.empty())
+                continue; // no point of it within reach: its columns need no walk
             for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
                 for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
                     session.cut(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -263,6 +265,8 @@ void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
     }
     for (const siteLoc& a : source->locs) {
         const source_walk w = source_walk(a).within(target_reach);
+        if (w.empty())
+            continue;
         for (std::int64_t x = w.x0; x <= w.x_last; x += w.x_inc)
             for (std::int64_t y = w.y0; y <= w.y_last; y += w.y_inc)
                 if (hits(x, y))
