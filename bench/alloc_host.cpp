@@ -142,8 +142,8 @@ std::string document(double scale)
     for (std::size_t i = 0; i < records; ++i) {
         text += i == 0 ? "" : ",";
         text += "{\"name\":\"site" + std::to_string(i) + "\",\"locs\":[[" + std::to_string(i % 977) + "," +
-                std::to_string(i % 331) + ",1,1,4,4]],\"tags\":[\"core\",\"io\"],\"weight\":" +
-                std::to_string(static_cast<double>(i) / 7) + "}";
+                std::to_string(i % 331) +
+                ",1,1,4,4]],\"tags\":[\"core\",\"io\"],\"weight\":" + std::to_string(static_cast<double>(i) / 7) + "}";
     }
     return text + "]";
 }

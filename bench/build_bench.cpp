@@ -148,7 +148,9 @@ void register_build_benchmarks()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(smoke ? 1 : 10);
-    benchmark::RegisterBenchmark("build/peak_memory", build_peak_memory, n)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("build/peak_memory", build_peak_memory, n)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 
     // The columns layout from 10^3 to 10^8 cells in half decades; enough
     // iterations for small grids to time well, three for the largest.

@@ -108,7 +108,8 @@ io_ring make_ring(std::int32_t k, std::int32_t n)
     for (std::int32_t j = 0; j < k; ++j) {
         const std::int32_t i = j % n;
         const std::int32_t slot = j / n; // distinct within one array
-        r.global.push_back({3 * i + slot % 2, (slot / 2 * 37 + static_cast<std::int32_t>(rng() % 2)) % 256, 1, 1, 1, 1});
+        r.global.push_back(
+            {3 * i + slot % 2, (slot / 2 * 37 + static_cast<std::int32_t>(rng() % 2)) % 256, 1, 1, 1, 1});
     }
     return r;
 }

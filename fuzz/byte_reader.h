@@ -10,7 +10,7 @@ namespace vorkel::fuzz {
 
 class byte_reader {
 public:
-    byte_reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    byte_reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
 
     bool done() const { return at_ >= size_; }
     std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
@@ -20,8 +20,9 @@ public:
     // Any 32-bit value, biased towards the ones that break arithmetic.
     std::int32_t wild()
     {
-        static constexpr std::int32_t edges[] = {0, 1, -1, 2, 5, 32, 42, 43, 1000, 65535, 65536,
-                                                 2147483647, 2147483646, -2147483647 - 1, -2147483647, 1 << 30};
+        static constexpr std::int32_t edges[] = {
+            0,           1,      -1, 2, 5, 32, 42, 43, 1000, 65535, 65536, 2147483647, 2147483646, -2147483647 - 1,
+            -2147483647, 1 << 30};
         const std::uint8_t how = byte();
         if (how < 160)
             return edges[how % 16];

@@ -62,8 +62,12 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
                     a.yCount = a.yCount % 64;
                 }
             } else {
-                a = {in.pick(0, 40), in.pick(0, 100), in.pick(cut_domain ? 0 : -1, 5),
-                     in.pick(cut_domain || top_rule ? 0 : -1, 6), in.pick(-1, 5), in.pick(-1, 6)};
+                a = {in.pick(0, 40),
+                     in.pick(0, 100),
+                     in.pick(cut_domain ? 0 : -1, 5),
+                     in.pick(cut_domain || top_rule ? 0 : -1, 6),
+                     in.pick(-1, 5),
+                     in.pick(-1, 6)};
             }
             s.locs.push_back(a);
         }
@@ -105,7 +109,7 @@ double walk_size(const std::vector<siteLoc>& locs)
 // minute each, one worker, mixed inputs (before the library was built with
 // coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
 // with the same coverage.
-constexpr std::int64_t most_table_entries = std::int64_t{1} << 16;              // 256 KB a table
+constexpr std::int64_t most_table_entries = std::int64_t{1} << 16;                // 256 KB a table
 constexpr std::int64_t most_cells = (std::int64_t{256} << 10) / sizeof(plmtCell); // 256 KB of matrix
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
@@ -261,8 +265,9 @@ void run(byte_reader& in)
             if (wild && io >= 0 && walk_size(t.lib_site(static_cast<std::size_t>(io)).locs) > most_walk)
                 break;
             bool lib_said = false, ref_said = false;
-            lib_end = outcome_of(
-                [&] { lib_said = t.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &t.lib_site(static_cast<std::size_t>(io))); });
+            lib_end = outcome_of([&] {
+                lib_said = t.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &t.lib_site(static_cast<std::size_t>(io)));
+            });
             if (!wild) {
                 ref_end = outcome_of([&] { ref_said = t.ref.remove_overlap_from_io_sites(io, ref_out); });
                 if (lib_said != ref_said)

@@ -57,7 +57,6 @@ VORKEL_API std::int32_t VorkelInitLibraries();
 VORKEL_API VorkelVersionInfo VorkelGetVersionInfo();
 // The handle given to the latest VorkelInit; null before the first.
 VORKEL_API HINSTANCE VorkelGetModuleHandle();
-
 }
 
 // The load and unload handler: the Windows loader calls it, and on other

@@ -173,8 +173,8 @@ public:
 inline coord_t VorkelPl_arch::getXY2TileXY(const coord_t& loc)
 {
     // All ones when a grid is held, else 0: a mask, not a branch.
-    const std::uint32_t held =
-        0u - static_cast<std::uint32_t>((xToTileX != nullptr) & (yToTileY != nullptr) & (maxX >= minX) & (maxY >= minY));
+    const std::uint32_t held = 0u - static_cast<std::uint32_t>((xToTileX != nullptr) & (yToTileY != nullptr) &
+                                                               (maxX >= minX) & (maxY >= minY));
     const auto x0 = static_cast<std::uint32_t>(minX);
     const auto y0 = static_cast<std::uint32_t>(minY);
     const std::uint32_t columns = (static_cast<std::uint32_t>(maxX) - x0 + 1u) & held;

@@ -65,5 +65,4 @@ int ZeptSetExternalReleaseNameAndNumber(const char* nameAndNumber)
 int ZeptStampCallCount() { return entry_count; }
 
 const char* ZeptStampCall(int i) { return i >= 0 && i < entry_count ? entries[i] : nullptr; }
-
 }

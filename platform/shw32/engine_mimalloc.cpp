@@ -29,7 +29,7 @@ bool larger_than_the_machine(std::size_t bytes) noexcept
             std::fclose(f);
         return mode == '0';
     }();
-    struct sysinfo machine {};
+    struct sysinfo machine { };
     if (!heuristic || sysinfo(&machine) != 0)
         return false;
     const auto limit = (static_cast<unsigned long long>(machine.totalram) + machine.totalswap) * machine.mem_unit;

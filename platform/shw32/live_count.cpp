@@ -54,7 +54,8 @@ tally* take_tally() noexcept
     void* room = std::calloc(1, sizeof(tally) + alignof(tally) - 1);
     if (room == nullptr)
         return nullptr;
-    const auto line = (reinterpret_cast<std::uintptr_t>(room) + alignof(tally) - 1) & ~(std::uintptr_t{alignof(tally)} - 1);
+    const auto line =
+        (reinterpret_cast<std::uintptr_t>(room) + alignof(tally) - 1) & ~(std::uintptr_t{alignof(tally)} - 1);
     auto* t = new (reinterpret_cast<void*>(line)) tally;
     t->next = roll;
     roll = t;
@@ -70,10 +71,7 @@ std::once_flag slot_made;
 
 void WINAPI thread_ended(void* t) { retire(static_cast<tally*>(t)); }
 
-tally* current() noexcept
-{
-    return slot == FLS_OUT_OF_INDEXES ? nullptr : static_cast<tally*>(FlsGetValue(slot));
-}
+tally* current() noexcept { return slot == FLS_OUT_OF_INDEXES ? nullptr : static_cast<tally*>(FlsGetValue(slot)); }
 
 tally* enrol() noexcept
 {

@@ -44,14 +44,7 @@ void Shw32Release(void* block)
         shw32::detail::engine_release(block);
 }
 
-void Shw32FailAfter(long n)
-{
-    allowed.store(n < 0 ? -1 : n, std::memory_order_relaxed);
-}
+void Shw32FailAfter(long n) { allowed.store(n < 0 ? -1 : n, std::memory_order_relaxed); }
 
-long Shw32LiveBlocks()
-{
-    return shw32::detail::live_blocks();
-}
-
+long Shw32LiveBlocks() { return shw32::detail::live_blocks(); }
 }

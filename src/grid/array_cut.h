@@ -4,8 +4,8 @@
 // many-point cut session. All intermediate arithmetic is 64-bit.
 #pragma once
 
-#include <vorkel/pl_arch.h>
 #include <vorkel/detail/domain_rules.h>
+#include <vorkel/pl_arch.h>
 
 #include <cstdint>
 #include <limits>
@@ -64,8 +64,9 @@ inline pieces cut_pieces(const siteLoc& a, std::int32_t x, std::int32_t y)
     pieces r;
     r.band_y = static_cast<std::int32_t>(a.yStart + (last_below + 1) * sy);
     auto add = [&](piece_kind kind, std::int64_t xs, std::int64_t ys, std::int64_t xc, std::int64_t yc) {
-        r.piece[r.count] = {static_cast<std::int32_t>(xs), static_cast<std::int32_t>(ys), static_cast<std::int32_t>(sx),
-                            static_cast<std::int32_t>(sy), static_cast<std::int32_t>(xc), static_cast<std::int32_t>(yc)};
+        r.piece[r.count] = {static_cast<std::int32_t>(xs), static_cast<std::int32_t>(ys),
+                            static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy),
+                            static_cast<std::int32_t>(xc), static_cast<std::int32_t>(yc)};
         r.kind[r.count] = kind;
         ++r.count;
     };

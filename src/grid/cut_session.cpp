@@ -41,7 +41,8 @@ cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& 
 {
     // Cells sized so that about one point falls into each.
     const double area = static_cast<double>(reach.x1 - reach.x0 + 1) * static_cast<double>(reach.y1 - reach.y0 + 1);
-    cell_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::sqrt(area / static_cast<double>(std::max<std::int64_t>(1, points)))));
+    cell_ = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::sqrt(area / static_cast<double>(std::max<std::int64_t>(1, points)))));
     cell_ = std::min<std::int64_t>(cell_, std::int64_t{1} << 30);
 
     // The first cut on a list writes the steps in use back into every array.
@@ -106,8 +107,10 @@ void cut_session::index(std::int32_t slot)
     // Only a piece that some point can reach is worth indexing.
     if (b.empty() || reach_.empty() || !overlaps(b, reach_))
         return;
-    const std::int64_t cx0 = floor_div(std::max(b.x0, reach_.x0), cell_), cx1 = floor_div(std::min(b.x1, reach_.x1), cell_);
-    const std::int64_t cy0 = floor_div(std::max(b.y0, reach_.y0), cell_), cy1 = floor_div(std::min(b.y1, reach_.y1), cell_);
+    const std::int64_t cx0 = floor_div(std::max(b.x0, reach_.x0), cell_),
+                       cx1 = floor_div(std::min(b.x1, reach_.x1), cell_);
+    const std::int64_t cy0 = floor_div(std::max(b.y0, reach_.y0), cell_),
+                       cy1 = floor_div(std::min(b.y1, reach_.y1), cell_);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > most_cells_per_piece) {
         wide_.push_back(slot);
         return;
@@ -139,9 +142,8 @@ void cut_session::cut(std::int32_t x, std::int32_t y)
     hits_.clear();
     const std::int64_t cx = floor_div(x, cell_), cy = floor_div(y, cell_);
     const cut_box cell{cx * cell_, cy * cell_, cx * cell_ + cell_ - 1, cy * cell_ + cell_ - 1};
-    std::int32_t* link = head_of((static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
-                                     static_cast<std::uint32_t>(cy),
-                                 false);
+    std::int32_t* link = head_of(
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy), false);
     // Walk the cell's chain, unlinking entries of pieces that are gone or that
     // no longer reach this cell (a replaced piece keeps its slot but shrinks).
     int length = 0;

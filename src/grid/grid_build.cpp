@@ -3,8 +3,8 @@
 // record every location on its tile and note the highest "core" and
 // "memoryDmux" rows. Each step is one pass over the site list, a table or the
 // matrix; the road reads top to bottom in expandSiteLocs.
-#include <vorkel/pl_arch.h>
 #include <vorkel/detail/domain_rules.h>
+#include <vorkel/pl_arch.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -127,10 +127,7 @@ void note_top_rows(VorkelPl_arch& arch)
 } // namespace
 } // namespace vorkel::detail
 
-void VorkelPl_arch::expandSiteLocs()
-{
-    expandSiteLocs(false, false, false);
-}
+void VorkelPl_arch::expandSiteLocs() { expandSiteLocs(false, false, false); }
 
 void VorkelPl_arch::expandSiteLocs(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns)
 {
@@ -156,7 +153,8 @@ void VorkelPl_arch::expandSiteLocs(bool bandRows, bool keepEmptyLines, bool merg
     maxTileY = 0;
     const std::int32_t columns =
         mergeFirstColumns ? number_columns_merged(xToTileX, maxX) : number_plain(xToTileX, maxX, keepEmptyLines);
-    const std::int32_t rows = bandRows ? number_rows_banded(yToTileY, maxY) : number_plain(yToTileY, maxY, keepEmptyLines);
+    const std::int32_t rows =
+        bandRows ? number_rows_banded(yToTileY, maxY) : number_plain(yToTileY, maxY, keepEmptyLines);
     maxTileX = columns - 1;
     maxTileY = rows - 1;
     obtain_matrix(*this);

@@ -36,8 +36,8 @@ private:
     {
         if (tx < ready_)
             return;
-        std::fill(cells_ + static_cast<std::size_t>(ready_) * rows_, cells_ + (static_cast<std::size_t>(tx) + 1) * rows_,
-                  plmtCell{-1, -1, 0, nullptr});
+        std::fill(cells_ + static_cast<std::size_t>(ready_) * rows_,
+                  cells_ + (static_cast<std::size_t>(tx) + 1) * rows_, plmtCell{-1, -1, 0, nullptr});
         ready_ = tx + 1;
     }
 

@@ -2,8 +2,8 @@
 // lookups, recording a site type on a tile (with the overlap rule), clearing
 // the placement words and releasing the grid. Without a grid the lookups
 // answer -1 and the rest does nothing.
-#include <vorkel/pl_arch.h>
 #include <vorkel/detail/domain_rules.h>
+#include <vorkel/pl_arch.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +11,7 @@
 
 #include "tile_record.h"
 
-VorkelPl_arch::~VorkelPl_arch()
-{
-    contractSiteLocs();
-}
+VorkelPl_arch::~VorkelPl_arch() { contractSiteLocs(); }
 
 // The lookups are defined inline in the header; taking their addresses here
 // emits them in the library too, so that they stand in its export table.

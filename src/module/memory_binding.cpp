@@ -73,7 +73,10 @@ void release_aligned(void* block) noexcept
 
 VORKEL_BINDING_API void* operator new(std::size_t bytes) { return allocate_or_throw(bytes); }
 VORKEL_BINDING_API void operator delete(void* block) noexcept { Shw32Release(block); }
-VORKEL_BINDING_API void* operator new(std::size_t bytes, std::align_val_t align) { return allocate_aligned_or_throw(bytes, align); }
+VORKEL_BINDING_API void* operator new(std::size_t bytes, std::align_val_t align)
+{
+    return allocate_aligned_or_throw(bytes, align);
+}
 VORKEL_BINDING_API void operator delete(void* block, std::align_val_t) noexcept { release_aligned(block); }
 
 VORKEL_BINDING_API void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
@@ -85,7 +88,10 @@ VORKEL_BINDING_API void* operator new[](std::size_t bytes, const std::nothrow_t&
 {
     return or_null([&] { return ::operator new[](bytes); });
 }
-VORKEL_BINDING_API void* operator new[](std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+VORKEL_BINDING_API void* operator new[](std::size_t bytes, std::align_val_t align)
+{
+    return ::operator new(bytes, align);
+}
 VORKEL_BINDING_API void* operator new(std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept
 {
     return or_null([&] { return ::operator new(bytes, align); });
@@ -101,7 +107,10 @@ VORKEL_BINDING_API void operator delete[](void* block, std::size_t) noexcept { :
 VORKEL_BINDING_API void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 VORKEL_BINDING_API void operator delete[](void* block, const std::nothrow_t&) noexcept { ::operator delete[](block); }
 
-VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t align) noexcept { ::operator delete(block, align); }
+VORKEL_BINDING_API void operator delete[](void* block, std::align_val_t align) noexcept
+{
+    ::operator delete(block, align);
+}
 VORKEL_BINDING_API void operator delete(void* block, std::size_t, std::align_val_t align) noexcept
 {
     ::operator delete(block, align);

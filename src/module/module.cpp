@@ -106,7 +106,6 @@ int DllMain(HINSTANCE instance, std::uint32_t reason, void* /*reserved*/)
         return 1;
     }
 }
-
 }
 
 #if !defined(_WIN32)

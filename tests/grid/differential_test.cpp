@@ -28,7 +28,7 @@ const char* const pool[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memor
 
 class generator {
 public:
-    explicit generator(std::uint32_t key) : rng_(key) {}
+    explicit generator(std::uint32_t key) : rng_(key) { }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool chance(int percent) { return pick(0, 99) < percent; }
 
@@ -163,7 +163,8 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                     {
                         fail_after limit(starved ? 0 : -1);
                         lib_result = outcome_of([&] {
-                            lib_said = p.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
+                            lib_said = p.lib.removeOverlapFromIOSites(
+                                io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
                         });
                     }
                     ref_result = outcome_of([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });

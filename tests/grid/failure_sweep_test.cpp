@@ -65,7 +65,8 @@ std::vector<std::vector<loc_list>> io_cut_prefixes(const arch_case& c)
     stdout_capture quiet;
     // The walk over a source array: its raw steps for the extent, at least 1 as increments.
     for (const siteLoc& a : global->locs)
-        for (std::int64_t x = a.xStart; x <= a.xStart + std::int64_t{a.xStep} * (a.xCount - 1); x += std::max(a.xStep, 1))
+        for (std::int64_t x = a.xStart; x <= a.xStart + std::int64_t{a.xStep} * (a.xCount - 1);
+             x += std::max(a.xStep, 1))
             for (std::int64_t y = a.yStart; y <= a.yStart + std::int64_t{a.yStep} * (a.yCount - 1);
                  y += std::max(a.yStep, 1)) {
                 t.arch.removeSite(regular->locs, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -137,16 +138,19 @@ TEST(FailureSweep, BuildsAndCutsFailCleanlyAtEveryAllocation)
     VORKEL_REQUIRE_BINDING();
     for (const arch_case& c : archs) {
         for (bool band : {false, true})
-            sweep(c, band, [](VorkelPl_arch& a, bool b) { a.expandSiteLocs(b, false, b); }, band ? "banded build" : "build");
-        sweep(c, false,
-              [](VorkelPl_arch& a, bool) {
-                  for (site* s : a.sites)
-                      if (std::string(s->name) == "GlobalIO")
-                          a.removeOverlapFromIOSites(s);
-              },
-              "I/O cut");
-        sweep(c, false,
-              [](VorkelPl_arch& a, bool) { a.removeSite(a.sites.front()->locs, 1, 1); }, "single cut", true);
+            sweep(
+                c, band, [](VorkelPl_arch& a, bool b) { a.expandSiteLocs(b, false, b); },
+                band ? "banded build" : "build");
+        sweep(
+            c, false,
+            [](VorkelPl_arch& a, bool) {
+                for (site* s : a.sites)
+                    if (std::string(s->name) == "GlobalIO")
+                        a.removeOverlapFromIOSites(s);
+            },
+            "I/O cut");
+        sweep(
+            c, false, [](VorkelPl_arch& a, bool) { a.removeSite(a.sites.front()->locs, 1, 1); }, "single cut", true);
     }
     std::printf("%d sweep points, every one failing cleanly\n", sweep_points);
 }

@@ -103,7 +103,9 @@ TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
         {"negative yStart without locations", "P", {0, -3, 1, 1, 0, 0}, "(0, -3, 1, 1, 0, 0)"},
         {"last x past 32 bits", "P", {big - 1, 0, 1, 1, 3, 1}, "(2147483646, 0, 1, 1, 3, 1)"},
         {"last y past 32 bits", "P", {0, 5, 1, big, 1, 2}, "(0, 5, 1, 2147483647, 1, 2)"},
-        {"last x below 32 bits", "P", {0, 0, big, 1, std::numeric_limits<std::int32_t>::min(), 1},
+        {"last x below 32 bits",
+         "P",
+         {0, 0, big, 1, std::numeric_limits<std::int32_t>::min(), 1},
          "(0, 0, 2147483647, 1, -2147483648, 1)"},
         {"negative top row of a core array", "core", {0, 4, 1, -2, 1, 4}, "(0, 4, 1, -2, 1, 4)"},
     };
@@ -119,7 +121,7 @@ TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
             written = out.text();
         }
         EXPECT_EQ(written, std::string("Internal Error: location array out of range in architecture file\n   ") +
-                                  c.name + "\nlocation array in the architecture file: " + c.array_text + "\n")
+                               c.name + "\nlocation array in the architecture file: " + c.array_text + "\n")
             << c.what;
         EXPECT_EQ(t.arch.xToTileX, nullptr) << c.what;
         EXPECT_EQ(Shw32LiveBlocks(), baseline) << c.what << ": nothing is requested";

@@ -94,8 +94,11 @@ TEST(ExpandSiteLocs, MergingTheFirstColumns)
 
 TEST(ExpandSiteLocs, BandsAreMeasuredFromTheirFirstRow)
 {
-    test_arch t{{"A", {{0, 0, 1, 1, 1, 1}}}, {"B", {{1, 42, 1, 1, 1, 1}}}, {"C", {{2, 43, 1, 1, 1, 1}}},
-                {"D", {{3, 85, 1, 1, 1, 1}}}, {"E", {{4, 86, 1, 1, 1, 1}}}};
+    test_arch t{{"A", {{0, 0, 1, 1, 1, 1}}},
+                {"B", {{1, 42, 1, 1, 1, 1}}},
+                {"C", {{2, 43, 1, 1, 1, 1}}},
+                {"D", {{3, 85, 1, 1, 1, 1}}},
+                {"E", {{4, 86, 1, 1, 1, 1}}}};
     build(t.arch, {true, false, false});
     const table yt = y_table(t.arch);
     for (std::int32_t y = 0; y < static_cast<std::int32_t>(yt.size()); ++y) {
@@ -116,7 +119,9 @@ TEST(ExpandSiteLocs, BandsAreMeasuredFromTheirFirstRow)
 // the right of them all.
 class WithGlobalMux : public ::testing::Test {
 protected:
-    test_arch t{{"P", {{0, 0, 1, 1, 1, 1}}}, {"Q", {{1, 30, 1, 1, 1, 1}}}, {"R", {{2, 60, 1, 1, 1, 1}}},
+    test_arch t{{"P", {{0, 0, 1, 1, 1, 1}}},
+                {"Q", {{1, 30, 1, 1, 1, 1}}},
+                {"R", {{2, 60, 1, 1, 1, 1}}},
                 {"GlobalMUX", {{5, 100, 1, 1, 1, 1}}}};
 };
 

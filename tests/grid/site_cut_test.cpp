@@ -27,6 +27,8 @@ struct cut_case {
 //                                       y 1  . . .
 //                                       y 0  . . .
 //                                            x 0 1 2
+// One case a line, as laid out by hand.
+// clang-format off
 const cut_case cuts[] = {
     {"block centre", {{0, 0, 1, 1, 3, 3}}, 1, 1,
      {{0, 0, 1, 1, 3, 1}, {0, 2, 1, 1, 3, 1}, {0, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}}},
@@ -70,6 +72,7 @@ const cut_case cuts[] = {
     {"box past 32 bits", {{big - 10, 0, 4, 1, 1000, 2}}, big - 2, 0, {{big - 10, 0, 4, 1, 1000, 2}}},
     {"negative start is cut like any other", {{-2, 0, 1, 1, 3, 1}}, -1, 0, {{-2, 0, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1}}},
 };
+// clang-format on
 
 TEST(RemoveSite, CutsEachArrayIntoItsPieces)
 {
@@ -136,16 +139,23 @@ TEST(RemoveOverlapFromSites, VisitsColumnByColumnWithRawSteps)
         loc_list target;
         loc_list after;
     } const cases[] = {
-        {"2 x 2 source over the 3 x 3 block", {{0, 0, 1, 1, 2, 2}}, {{0, 0, 1, 1, 3, 3}},
+        {"2 x 2 source over the 3 x 3 block",
+         {{0, 0, 1, 1, 2, 2}},
+         {{0, 0, 1, 1, 3, 3}},
          {{0, 2, 1, 1, 3, 1}, {2, 1, 1, 1, 1, 1}, {2, 0, 1, 1, 1, 1}}},
-        {"upwards within a column", {{3, 2, 1, 1, 1, 2}}, {{3, 1, 1, 1, 4, 3}},
+        {"upwards within a column",
+         {{3, 2, 1, 1, 1, 2}},
+         {{3, 1, 1, 1, 4, 3}},
          {{3, 1, 1, 1, 4, 1}, {4, 3, 1, 1, 3, 1}, {4, 2, 1, 1, 3, 1}}},
-        {"zero steps visit only the start", {{1, 1, 0, 0, 4, 4}}, {{0, 0, 1, 1, 3, 3}},
+        {"zero steps visit only the start",
+         {{1, 1, 0, 0, 4, 4}},
+         {{0, 0, 1, 1, 3, 3}},
          {{0, 0, 1, 1, 3, 1}, {0, 2, 1, 1, 3, 1}, {0, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}}},
-        {"zero steps and zero counts still visit the start", {{1, 1, 0, 0, 0, 0}}, {{0, 0, 1, 1, 3, 3}},
+        {"zero steps and zero counts still visit the start",
+         {{1, 1, 0, 0, 0, 0}},
+         {{0, 0, 1, 1, 3, 3}},
          {{0, 0, 1, 1, 3, 1}, {0, 2, 1, 1, 3, 1}, {0, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}}},
-        {"a positive step and count 0 visit nothing", {{1, 1, 1, 1, 0, 3}}, {{0, 0, 1, 1, 3, 3}},
-         {{0, 0, 1, 1, 3, 3}}},
+        {"a positive step and count 0 visit nothing", {{1, 1, 1, 1, 0, 3}}, {{0, 0, 1, 1, 3, 3}}, {{0, 0, 1, 1, 3, 3}}},
         {"the same array empties the target", {{0, 0, 1, 1, 3, 3}}, {{0, 0, 1, 1, 3, 3}}, {}},
         {"a walk up to the largest coordinate ends", {{big, big - 1, 1, 1, 1, 2}}, {{big, big, 1, 1, 1, 1}}, {}},
     };
@@ -188,12 +198,9 @@ TEST(RemoveOverlappingSites, ZeroStepsOfRegularIoAreReplacedEvenWithoutAHit)
 
 TEST(RemoveOverlappingSites, TheLastSiteTypeOfEachNameCounts)
 {
-    test_arch t{{"GlobalIO", {{0, 0, 1, 1, 1, 1}}},
-                {"RegularIO", {{0, 0, 1, 1, 2, 2}}},
-                {"GlobalIO", {{1, 1, 1, 1, 1, 1}}},
-                {"RegularIO", {{0, 0, 1, 1, 2, 2}}},
-                {"GlobalMUX", {{0, 0, 1, 1, 1, 1}}},
-                {"GlobalMUX", {{5, 5, 1, 1, 1, 1}}}};
+    test_arch t{{"GlobalIO", {{0, 0, 1, 1, 1, 1}}},  {"RegularIO", {{0, 0, 1, 1, 2, 2}}},
+                {"GlobalIO", {{1, 1, 1, 1, 1, 1}}},  {"RegularIO", {{0, 0, 1, 1, 2, 2}}},
+                {"GlobalMUX", {{0, 0, 1, 1, 1, 1}}}, {"GlobalMUX", {{5, 5, 1, 1, 1, 1}}}};
     access::removeOverlappingSites(t.arch, true);
     EXPECT_EQ(t[1].locs, (loc_list{{0, 0, 1, 1, 2, 2}}));
     EXPECT_EQ(t[3].locs, (loc_list{{0, 0, 1, 1, 2, 1}, {0, 1, 1, 1, 1, 1}}));
@@ -211,7 +218,9 @@ TEST(RemoveOverlappingSites, TheLastSiteTypeOfEachNameCounts)
 
 TEST(RemoveOverlappingSites, NamesMatchExactly)
 {
-    test_arch t{{"GlobalIO", {{0, 0, 1, 1, 1, 1}}}, {"regularIO", {{0, 0, 1, 1, 2, 2}}}, {"RegularIO ", {{0, 0, 1, 1, 2, 2}}},
+    test_arch t{{"GlobalIO", {{0, 0, 1, 1, 1, 1}}},
+                {"regularIO", {{0, 0, 1, 1, 2, 2}}},
+                {"RegularIO ", {{0, 0, 1, 1, 2, 2}}},
                 {"GlobalMux", {{0, 0, 1, 1, 1, 1}}}};
     access::removeOverlappingSites(t.arch, true);
     EXPECT_EQ(t[1].locs, (loc_list{{0, 0, 1, 1, 2, 2}}));

@@ -43,8 +43,8 @@ TEST_F(TileGrid, RecordsOnlyInsideTheMatrixInElementOrder)
         coord_t tile;
         int element; // -1: nothing may be written
     } const cases[] = {
-        {"first tile", {0, 0}, 0},    {"tile (1, 0)", {1, 0}, 2},      {"last tile", {2, 1}, 5},
-        {"column -1", {-1, 0}, -1},   {"row -1", {0, -1}, -1},         {"column past maxTileX", {3, 0}, -1},
+        {"first tile", {0, 0}, 0},         {"tile (1, 0)", {1, 0}, 2}, {"last tile", {2, 1}, 5},
+        {"column -1", {-1, 0}, -1},        {"row -1", {0, -1}, -1},    {"column past maxTileX", {3, 0}, -1},
         {"row past maxTileY", {0, 2}, -1},
     };
     for (const auto& c : cases) {

@@ -30,16 +30,22 @@ TEST(WithoutMemory, CutsFailOnlyWhereAListMustGrow)
     auto io_cut = [](test_arch& t) { t.arch.removeOverlapFromIOSites(&t[1]); };
     const no_memory_case cases[] = {
         {"a cut that only shrinks the list", cut(4, 7), outcome::none, {}, ""},
-        {"a point outside every array: the steps in use written back", cut(100, 100), outcome::none,
-         {{4, 7, 5, 32, 1, 1}}, ""},
+        {"a point outside every array: the steps in use written back",
+         cut(100, 100),
+         outcome::none,
+         {{4, 7, 5, 32, 1, 1}},
+         ""},
         {"a cut that must grow the list", cut(1, 1), outcome::bad_alloc, {{0, 0, 1, 1, 3, 3}}, ""},
         // (0, 0) turns the pair into its right piece, on row 0 that has no tile
         // row: " Error"; (6, 6) must then grow the list to four pieces.
-        {"an I/O cut whose second point must grow the list", io_cut, outcome::bad_alloc,
-         {{1, 0, 1, 1, 1, 1}, {5, 5, 1, 1, 3, 3}}, " Error\n"},
+        {"an I/O cut whose second point must grow the list",
+         io_cut,
+         outcome::bad_alloc,
+         {{1, 0, 1, 1, 1, 1}, {5, 5, 1, 1, 3, 3}},
+         " Error\n"},
     };
-    const loc_list starts[] = {{{4, 7, 1, 1, 1, 1}}, {{4, 7, 0, 0, 1, 1}}, {{0, 0, 1, 1, 3, 3}},
-                               {{0, 0, 1, 1, 2, 1}, {5, 5, 1, 1, 3, 3}}};
+    const loc_list starts[] = {
+        {{4, 7, 1, 1, 1, 1}}, {{4, 7, 0, 0, 1, 1}}, {{0, 0, 1, 1, 3, 3}}, {{0, 0, 1, 1, 2, 1}, {5, 5, 1, 1, 3, 3}}};
     static_assert(std::size(starts) == std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const no_memory_case& c = cases[i];

@@ -39,7 +39,8 @@ protected:
 
     module_functions functions()
     {
-        return {find<decltype(module_functions::init)>("VorkelInit"), find<decltype(module_functions::exit)>("VorkelExit"),
+        return {find<decltype(module_functions::init)>("VorkelInit"),
+                find<decltype(module_functions::exit)>("VorkelExit"),
                 find<decltype(module_functions::init_libraries)>("VorkelInitLibraries"),
                 find<decltype(module_functions::version)>("VorkelGetVersionInfo"),
                 find<decltype(module_functions::handle)>("VorkelGetModuleHandle")};

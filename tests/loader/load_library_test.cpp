@@ -22,7 +22,8 @@ protected:
         mark_ = ZeptStampCallCount();
         module_ = LoadLibraryA("vorkel.dll");
         ASSERT_NE(module_, nullptr) << "LoadLibraryA failed: " << GetLastError();
-        m_ = {find<decltype(module_functions::init)>("VorkelInit"), find<decltype(module_functions::exit)>("VorkelExit"),
+        m_ = {find<decltype(module_functions::init)>("VorkelInit"),
+              find<decltype(module_functions::exit)>("VorkelExit"),
               find<decltype(module_functions::init_libraries)>("VorkelInitLibraries"),
               find<decltype(module_functions::version)>("VorkelGetVersionInfo"),
               find<decltype(module_functions::handle)>("VorkelGetModuleHandle")};

@@ -53,10 +53,7 @@ TEST(ModuleFrame, StartedWhileLoadingWithItsOwnHandle)
 
 TEST(ModuleFrame, StartCountHasNoFloorOrCeiling) { run_start_script(linked, own_instance()); }
 
-TEST(ModuleFrame, VersionRecordIsConstantAndReadsInBothWidths)
-{
-    expect_constant_version(VorkelGetVersionInfo());
-}
+TEST(ModuleFrame, VersionRecordIsConstantAndReadsInBothWidths) { expect_constant_version(VorkelGetVersionInfo()); }
 
 #if !defined(_WIN32)
 // On Windows the loader owns DllMain; here the library's constructor and

@@ -3,8 +3,8 @@
 // do. Its pair must serve the whole process, the library's own allocations
 // included (array, non-throwing and sized forms all lead to the plain pair),
 // and the memory manager must see none of them.
-#include <vorkel/pl_arch.h>
 #include <shw32.h>
+#include <vorkel/pl_arch.h>
 
 #include <gtest/gtest.h>
 

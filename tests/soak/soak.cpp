@@ -44,7 +44,7 @@ namespace {
 // x 1 holds "GlobalMUX" only on the rows where x 0 holds no I/O, so that
 // merging the first columns makes none either.
 constexpr std::int32_t row_pitch = 43;
-constexpr std::int32_t core_rows = 40;   // even
+constexpr std::int32_t core_rows = 40;     // even
 constexpr std::int32_t core_columns = 192; // blocks of 15 "core" columns and one "memoryDmux"
 constexpr std::int32_t right_x = core_columns + 2;
 constexpr std::int32_t top_y = row_pitch * (core_rows + 1);
@@ -60,7 +60,8 @@ struct site_type {
 // cells when every coordinate keeps its line.
 std::vector<site_type> mid_size_architecture()
 {
-    std::vector<site_type> types = {{"RegularIO", {}}, {"core", {}}, {"memoryDmux", {}}, {"GlobalMUX", {}}, {"GlobalIO", {}}};
+    std::vector<site_type> types = {
+        {"RegularIO", {}}, {"core", {}}, {"memoryDmux", {}}, {"GlobalMUX", {}}, {"GlobalIO", {}}};
     std::vector<siteLoc>& io = types[0].locs;
     io.push_back({0, 0, 1, 2 * row_pitch, 1, core_rows / 2 + 1});
     io.push_back({right_x, 0, 1, row_pitch, 1, core_rows + 2});
@@ -137,7 +138,8 @@ digest digest_of(const VorkelPl_arch& a)
         for (const siteLoc& l : s->locs)
             for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
                 digest::add(d.lists, v);
-    for (std::int32_t v : {a.minX, a.minY, a.maxX, a.maxY, a.maxTileX, a.maxTileY, a.maxCoreTileY, a.maxMemoryDmuxTileY})
+    for (std::int32_t v :
+         {a.minX, a.minY, a.maxX, a.maxY, a.maxTileX, a.maxTileY, a.maxCoreTileY, a.maxMemoryDmuxTileY})
         digest::add(d.grid, v);
     if (a.xToTileX == nullptr || a.yToTileY == nullptr || a.plmtMatrix == nullptr)
         return d;
@@ -259,7 +261,7 @@ struct soak {
     long cycles = 0, builds = 0, rebuilds = 0, cuts = 0, injected = 0, ended_minus_one = 0, ended_bad_alloc = 0,
          ended_done = 0;
 
-    explicit soak(std::uint64_t seed) : rng(seed) {}
+    explicit soak(std::uint64_t seed) : rng(seed) { }
 
     // Runs one op under a failure after `grant` allocations (-1: none);
     // answers how it ended: 0 done, -1 the integer -1, 1 bad_alloc.
@@ -271,8 +273,10 @@ struct soak {
             a.arch.expandSiteLocs(f.band, f.keep, f.merge);
         std::vector<siteLoc> list = a.of("RegularIO").locs;
         const siteLoc& hit = list[static_cast<std::size_t>(rng() % list.size())];
-        const std::int32_t x = hit.xStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.xCount)) * hit.xStep;
-        const std::int32_t y = hit.yStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.yCount)) * hit.yStep;
+        const std::int32_t x =
+            hit.xStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.xCount)) * hit.xStep;
+        const std::int32_t y =
+            hit.yStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.yCount)) * hit.yStep;
         int end = 0;
         Shw32FailAfter(grant);
         try {
@@ -317,7 +321,8 @@ struct soak {
             a.arch.expandSiteLocs(flag_set(f).band, flag_set(f).keep, flag_set(f).merge);
             built[static_cast<std::size_t>(f)] = digest_of(a.arch);
             const long cells = long{a.arch.maxTileX + 1} * (a.arch.maxTileY + 1);
-            largest_grid = std::max(largest_grid, cells * long{sizeof(plmtCell)} + 4L * (a.arch.maxX + a.arch.maxY + 2));
+            largest_grid =
+                std::max(largest_grid, cells * long{sizeof(plmtCell)} + 4L * (a.arch.maxX + a.arch.maxY + 2));
         }
         owned_arch a(types);
         a.arch.removeOverlapFromIOSites(&a.of("GlobalIO"));
@@ -419,7 +424,9 @@ int main(int argc, char** argv)
     s.learn();
 
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     // The baseline is taken after one cycle, once the allocator has met every
     // size the cycles ask for; the tolerance is what it may keep cached.
     const long blocks = Shw32LiveBlocks();
@@ -459,10 +466,11 @@ int main(int argc, char** argv)
                 s.allocations_needed[static_cast<std::size_t>(op::io_cut)],
                 s.allocations_needed[static_cast<std::size_t>(op::single_cut)]);
     std::printf("soak: live blocks %ld after every cycle, as at the baseline\n", blocks);
-    std::printf("soak: resident memory baseline %.1f MB, after cycles %.1f to %.1f MB, last %.1f MB (tolerance %.1f MB: "
-                "the largest grid, %.1f MB, and 4 MB), peak %.1f MB\n",
-                double(baseline) / 1e6, double(lowest) / 1e6, double(highest) / 1e6, double(last) / 1e6,
-                double(tolerance) / 1e6, double(s.largest_grid) / 1e6, double(status_bytes("VmHWM")) / 1e6);
+    std::printf(
+        "soak: resident memory baseline %.1f MB, after cycles %.1f to %.1f MB, last %.1f MB (tolerance %.1f MB: "
+        "the largest grid, %.1f MB, and 4 MB), peak %.1f MB\n",
+        double(baseline) / 1e6, double(lowest) / 1e6, double(highest) / 1e6, double(last) / 1e6,
+        double(tolerance) / 1e6, double(s.largest_grid) / 1e6, double(status_bytes("VmHWM")) / 1e6);
     std::printf("soak: held\n");
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace vorkel::test {
 
 inline bool binding_reaches_manager()
@@ -20,11 +19,11 @@ inline bool binding_reaches_manager()
     return counted;
 }
 
-#define VORKEL_REQUIRE_BINDING()                                                                                \
-    do {                                                                                                       \
-        if (!::vorkel::test::binding_reaches_manager())                                                        \
-            GTEST_SKIP() << "global new does not reach the memory manager here (sanitizer or memcheck run)";   \
-    } while (0)
+#define VORKEL_REQUIRE_BINDING()                                                                                       \
+  do {                                                                                                                 \
+    if (!::vorkel::test::binding_reaches_manager())                                                                    \
+      GTEST_SKIP() << "global new does not reach the memory manager here (sanitizer or memcheck run)";                 \
+  } while (0)
 
 // Makes allocations fail after the next n for as long as it lives.
 class fail_after {

@@ -100,10 +100,10 @@ enum class handle_choice { own, first_other, second_other };
 
 struct start_step {
     const char* what;
-    bool start;            // VorkelInit with `give`, else VorkelExit
-    handle_choice give;    // for a start
-    bool registers;        // the step registers the stamp again
-    handle_choice after;   // VorkelGetModuleHandle after the step
+    bool start;          // VorkelInit with `give`, else VorkelExit
+    handle_choice give;  // for a start
+    bool registers;      // the step registers the stamp again
+    handle_choice after; // VorkelGetModuleHandle after the step
 };
 
 // From the start made at load (count 1) through a second start, stops down to
@@ -116,8 +116,7 @@ constexpr start_step start_script[] = {
     {"a stop below 0", false, handle_choice::own, false, handle_choice::first_other},
     {"a start from -1 reaches 0 and registers nothing", true, handle_choice::second_other, false,
      handle_choice::second_other},
-    {"a start from 0 registers the stamp again", true, handle_choice::own, true,
-     handle_choice::own},
+    {"a start from 0 registers the stamp again", true, handle_choice::own, true, handle_choice::own},
     {"a start while started", true, handle_choice::own, false, handle_choice::own},
     {"a stop", false, handle_choice::own, false, handle_choice::own},
     {"a stop to 0", false, handle_choice::own, false, handle_choice::own},

@@ -3,8 +3,8 @@
 // framework.
 #pragma once
 
-#include <vorkel/pl_arch.h>
 #include <vorkel/detail/domain_rules.h>
+#include <vorkel/pl_arch.h>
 
 #include <ostream>
 
@@ -12,8 +12,8 @@ inline bool operator==(const siteLoc& a, const siteLoc& b) { return vorkel::deta
 
 inline std::ostream& operator<<(std::ostream& os, const siteLoc& a)
 {
-    return os << '(' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep << ", " << a.xCount
-              << ", " << a.yCount << ')';
+    return os << '(' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep << ", " << a.xCount << ", "
+              << a.yCount << ')';
 }
 
 inline bool operator==(const coord_t& a, const coord_t& b) { return a.x == b.x && a.y == b.y; }

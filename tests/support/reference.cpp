@@ -320,7 +320,9 @@ void ref_arch::expand(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns
     maxCoreTileY = 0;
     maxMemoryDmuxTileY = 0;
     for (const ref_site& s : sites) {
-        std::int32_t* highest = named(s.name, "core") ? &maxCoreTileY : named(s.name, "memoryDmux") ? &maxMemoryDmuxTileY : nullptr;
+        std::int32_t* highest = named(s.name, "core")         ? &maxCoreTileY
+                                : named(s.name, "memoryDmux") ? &maxMemoryDmuxTileY
+                                                              : nullptr;
         if (highest == nullptr)
             continue;
         for (const siteLoc& a : s.locs) {

@@ -32,7 +32,7 @@ protected:
 // Standard output goes to `sink` while this lives.
 class stdout_redirect {
 public:
-    explicit stdout_redirect(text_sink& sink) : old_(std::cout.rdbuf(&sink)) {}
+    explicit stdout_redirect(text_sink& sink) : old_(std::cout.rdbuf(&sink)) { }
     ~stdout_redirect() { std::cout.rdbuf(old_); }
     stdout_redirect(const stdout_redirect&) = delete;
     stdout_redirect& operator=(const stdout_redirect&) = delete;

@@ -48,12 +48,12 @@ std::string difference(const twin& t)
     for (std::size_t i = 0; i < r.sites.size(); ++i)
         if (!same(a.sites[i]->locs, r.sites[i].locs))
             d << "list of site " << i << " (" << r.sites[i].name << ") differs; ";
-    const char* const names[] = {"minX", "minY", "maxX", "maxY", "maxTileX", "maxTileY",
-                                 "gridAux1", "gridAux2", "maxCoreTileY", "maxMemoryDmuxTileY"};
-    const std::int32_t mine[] = {a.minX, a.minY, a.maxX, a.maxY, a.maxTileX, a.maxTileY,
-                                 a.gridAux1, a.gridAux2, a.maxCoreTileY, a.maxMemoryDmuxTileY};
-    const std::int32_t theirs[] = {r.minX, r.minY, r.maxX, r.maxY, r.maxTileX, r.maxTileY,
-                                   r.gridAux1, r.gridAux2, r.maxCoreTileY, r.maxMemoryDmuxTileY};
+    const char* const names[] = {"minX",     "minY",     "maxX",     "maxY",         "maxTileX",
+                                 "maxTileY", "gridAux1", "gridAux2", "maxCoreTileY", "maxMemoryDmuxTileY"};
+    const std::int32_t mine[] = {a.minX,     a.minY,     a.maxX,     a.maxY,         a.maxTileX,
+                                 a.maxTileY, a.gridAux1, a.gridAux2, a.maxCoreTileY, a.maxMemoryDmuxTileY};
+    const std::int32_t theirs[] = {r.minX,     r.minY,     r.maxX,     r.maxY,         r.maxTileX,
+                                   r.maxTileY, r.gridAux1, r.gridAux2, r.maxCoreTileY, r.maxMemoryDmuxTileY};
     for (int i = 0; i < 10; ++i)
         if (mine[i] != theirs[i])
             d << names[i] << " " << mine[i] << " vs " << theirs[i] << "; ";
@@ -68,15 +68,16 @@ std::string difference(const twin& t)
             d << "y table differs; ";
     }
     if (r.has_matrix) {
-        const std::size_t cells = a.maxTileX < 0 || a.maxTileY < 0
-                                      ? 0
-                                      : static_cast<std::size_t>(a.maxTileX + 1) * static_cast<std::size_t>(a.maxTileY + 1);
+        const std::size_t cells = a.maxTileX < 0 || a.maxTileY < 0 ? 0
+                                                                   : static_cast<std::size_t>(a.maxTileX + 1) *
+                                                                         static_cast<std::size_t>(a.maxTileY + 1);
         if (cells != r.matrix.size())
             return d.str() + "matrix size differs; ";
         for (std::size_t i = 0; i < cells; ++i) {
             const plmtCell& c = a.plmtMatrix[i];
             const ref_cell& e = r.matrix[i];
-            if (c.locX != e.locX || c.locY != e.locY || c.placement != e.placement || site_index(a, c.siteType) != e.site) {
+            if (c.locX != e.locX || c.locY != e.locY || c.placement != e.placement ||
+                site_index(a, c.siteType) != e.site) {
                 d << "cell " << i << " differs; ";
                 break;
             }

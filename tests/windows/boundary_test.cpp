@@ -2,8 +2,8 @@
 // integers thrown by the grid build, the diagnostic text on the one shared
 // std::cout, and vector storage filled in the host and grown, emptied and
 // released inside the DLL, all with the one memory manager SHW32.DLL.
-#include <vorkel/pl_arch.h>
 #include <shw32.h>
+#include <vorkel/pl_arch.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,7 +80,8 @@ protected:
         }
         // One byte past the limit is enough to know it is exceeded.
         const std::int64_t room = max_ + 1 - taken_;
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(chunk_.size())));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(chunk_.size())));
         ssize_t n = -1;
         do
             n = want == 0 ? 0 : ::read(fd_, chunk_.data(), want);
@@ -116,7 +117,7 @@ private:
 // An open file descriptor, closed at the end of the read.
 class input_fd {
 public:
-    explicit input_fd(int fd) : fd_(fd) {}
+    explicit input_fd(int fd) : fd_(fd) { }
     input_fd(const input_fd&) = delete;
     input_fd& operator=(const input_fd&) = delete;
     ~input_fd()
@@ -179,8 +180,9 @@ void require_keys(const std::string& path, const std::string& where, const json&
         for (const char* key : keys)
             known = known || item.key() == key;
         if (!known)
-            fail(path, where, "unknown key \"" + item.key() + "\" (expected only " +
-                                  (keys.size() == 1 ? "\"sites\"" : "\"name\" and \"locs\"") + ")");
+            fail(path, where,
+                 "unknown key \"" + item.key() + "\" (expected only " +
+                     (keys.size() == 1 ? "\"sites\"" : "\"name\" and \"locs\"") + ")");
     }
 }
 
@@ -254,8 +256,7 @@ arch_description read_arch(const std::string& path, json_source& source)
             keys.emplace_back();
         else if (event == json::parse_event_t::object_end)
             keys.pop_back();
-        else if (event == json::parse_event_t::key &&
-                 !keys.back().insert(parsed.get_ref<const std::string&>()).second)
+        else if (event == json::parse_event_t::key && !keys.back().insert(parsed.get_ref<const std::string&>()).second)
             throw input_error(source.place(quoted_key(parsed).size() - 1) + ": duplicate key " + quoted_key(parsed) +
                               " in an object");
         return true;
@@ -304,7 +305,7 @@ arch_description read_arch_file(const std::string& path, std::int64_t max_bytes,
     const input_fd fd(from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw input_error(name + ": cannot read: " + std::strerror(errno));
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.get(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw input_error(name + ": cannot read: " + std::strerror(EISDIR));
@@ -322,7 +323,6 @@ arch_description read_arch_text(const std::string& path, const std::string& text
     json_source source(path, text);
     return read_arch(path, source);
 }
-
 
 std::string array_place(const arch_description& arch, std::size_t site, std::size_t array)
 {

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -45,16 +45,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-constexpr const char* exit_status_text =
-    "Exit status:\n"
-    "  0  done\n"
-    "  1  the architecture overlaps (after the library's message; --svg still\n"
-    "     draws it), or --check found a mismatch\n"
-    "  2  usage error or bad input (the file, its JSON with line and column, a\n"
-    "     shape, a value outside 32 bits, a duplicate key), with nothing written\n"
-    "  3  the tool could not finish: a size limit (--max-cells, --max-table,\n"
-    "     --max-input-bytes raise them), memory, or an output that could not be\n"
-    "     written\n";
+constexpr const char* exit_status_text = "Exit status:\n"
+                                         "  0  done\n"
+                                         "  1  the architecture overlaps (after the library's message; --svg still\n"
+                                         "     draws it), or --check found a mismatch\n"
+                                         "  2  usage error or bad input (the file, its JSON with line and column, a\n"
+                                         "     shape, a value outside 32 bits, a duplicate key), with nothing written\n"
+                                         "  3  the tool could not finish: a size limit (--max-cells, --max-table,\n"
+                                         "     --max-input-bytes raise them), memory, or an output that could not be\n"
+                                         "     written\n";
 
 bool parse_int32(const char* first, const char* last, std::int32_t& out)
 {
@@ -108,7 +107,8 @@ std::int64_t parse_amount(const std::string& option, const std::string& text)
     else if (end != last)
         shift = -1;
     if (error != std::errc() || end == first || shift < 0 || n < 1 || n > (INT64_MAX >> 2) >> shift)
-        throw usage_error(option + " " + text + ": expected a positive count, optionally with K, M, G or T (powers of 1024)");
+        throw usage_error(option + " " + text +
+                          ": expected a positive count, optionally with K, M, G or T (powers of 1024)");
     return n << shift;
 }
 
@@ -124,7 +124,8 @@ bool same_file(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -157,9 +158,11 @@ int run(const options& opt, const test_controls& controls, console& con)
     const bool picture_to_stdout = opt.svg_path == "-";
     const bool page_to_stdout = opt.html_path == "-";
     if (report_to_stdout && picture_to_stdout)
-        throw usage_error("--svg -: standard output already carries the report; send the report elsewhere with -o FILE");
+        throw usage_error(
+            "--svg -: standard output already carries the report; send the report elsewhere with -o FILE");
     if (report_to_stdout && page_to_stdout)
-        throw usage_error("--html -: standard output already carries the report; send the report elsewhere with -o FILE");
+        throw usage_error(
+            "--html -: standard output already carries the report; send the report elsewhere with -o FILE");
     if (picture_to_stdout && page_to_stdout)
         throw usage_error("--svg - and --html -: standard output carries one of them; send the other to a file");
     // Two outputs on one file would leave only the one written last.
@@ -194,8 +197,8 @@ int run(const options& opt, const test_controls& controls, console& con)
     if (!opt.html_path.empty())
         check_output(opt.html_path, "the page");
 
-    output_file standard_output("-", picture_to_stdout ? "the picture"
-                                     : page_to_stdout  ? "the page"
+    output_file standard_output("-", picture_to_stdout  ? "the picture"
+                                     : page_to_stdout   ? "the page"
                                      : report_to_stdout ? "the report"
                                                         : "the library's messages");
     // The summary carries the library's text where the library writes it;
@@ -227,7 +230,8 @@ int run(const options& opt, const test_controls& controls, console& con)
     }
     if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
         throw usage_error("--region " + opt.region + ": the grid has tile columns 0.." +
-                          std::to_string(grid.arch().maxTileX) + " and rows 0.." + std::to_string(grid.arch().maxTileY));
+                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
+                          std::to_string(grid.arch().maxTileY));
 
     bool written = true;
     std::optional<picture_note> picture;
@@ -282,7 +286,7 @@ int run(const options& opt, const test_controls& controls, console& con)
     if (checked && checked->mismatches > 0)
         con.error(path + ": --check found " + counted(checked->mismatches, "mismatch", "mismatches"));
 
-    struct rusage usage {};
+    struct rusage usage { };
     if (::getrusage(RUSAGE_SELF, &usage) == 0)
         con.detail("peak memory: " + std::to_string(usage.ru_maxrss / 1024) + " MiB");
     if (!written)
@@ -292,28 +296,34 @@ int run(const options& opt, const test_controls& controls, console& con)
 
 void add_options(CLI::App& app, options& opt)
 {
-    app.add_option("ARCH.json", opt.arch_path, "architecture description (docs/architecture-format.md); - reads standard input")
+    app.add_option("ARCH.json", opt.arch_path,
+                   "architecture description (docs/architecture-format.md); - reads standard input")
         ->required()
         ->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
                  "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
     app.add_flag("--merge-first-columns", opt.flags.merge_first_columns, "let x 1 share the tile column of x 0");
-    app.add_option("--lookup", opt.lookups, "where architecture location X,Y falls (marked on the picture); repeat for more")
+    app.add_option("--lookup", opt.lookups,
+                   "where architecture location X,Y falls (marked on the picture); repeat for more")
         ->type_name("X,Y")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
     app.add_flag("--json", opt.json, "write the report as JSON (format 2) instead of the summary");
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
-    app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")->type_name("FILE");
+    app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
+        ->type_name("FILE");
     app.add_option("--svg", opt.svg_path, "draw the grid into FILE")->type_name("FILE");
-    app.add_option("--html", opt.html_path, "write an interactive page of the grid into FILE (one HTML file, works offline)")
+    app.add_option("--html", opt.html_path,
+                   "write an interactive page of the grid into FILE (one HTML file, works offline)")
         ->type_name("FILE");
     app.add_option("--region", opt.region, "draw only tile columns TX0..TX1 and rows TY0..TY1")
         ->type_name("TX0,TY0,TX1,TY1");
-    app.add_option("--max-cells", opt.max_cells, "matrix cells the tool requests at most (default 32M)")->type_name("N");
-    app.add_option("--max-table", opt.max_table, "entries of one coordinate table at most (default 64M)")->type_name("N");
+    app.add_option("--max-cells", opt.max_cells, "matrix cells the tool requests at most (default 32M)")
+        ->type_name("N");
+    app.add_option("--max-table", opt.max_table, "entries of one coordinate table at most (default 64M)")
+        ->type_name("N");
     app.add_option("--max-input-bytes", opt.max_input, "bytes of input read at most (default 64M)")->type_name("N");
     auto* quiet = app.add_flag("-q,--quiet", opt.quiet, "print only errors on standard error");
     app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory")->excludes(quiet);
@@ -359,7 +369,9 @@ int run_tool(int argc, char** argv, const test_controls& controls)
         return code == 0 ? exit_done : exit_bad_input;
     }
 
-    console con(opt.quiet ? verbosity::quiet : opt.verbose ? verbosity::verbose : verbosity::normal,
+    console con(opt.quiet     ? verbosity::quiet
+                : opt.verbose ? verbosity::verbose
+                              : verbosity::normal,
                 controls.progress_after.value_or(std::chrono::seconds(1)));
     try {
         return run(opt, controls, con);

@@ -9,8 +9,8 @@
 namespace vorkel::inspector {
 
 inline constexpr int exit_done = 0;
-inline constexpr int exit_fault = 1;     // an overlap, or a --check mismatch
-inline constexpr int exit_bad_input = 2; // a usage error or bad input
+inline constexpr int exit_fault = 1;      // an overlap, or a --check mismatch
+inline constexpr int exit_bad_input = 2;  // a usage error or bad input
 inline constexpr int exit_unfinished = 3; // a size limit, memory, or an output not written
 
 struct test_controls {

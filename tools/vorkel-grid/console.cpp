@@ -39,7 +39,7 @@ double seconds_since(std::chrono::steady_clock::time_point t)
 
 class console::raw_buffer : public std::streambuf {
 public:
-    explicit raw_buffer(console& c) : console_(c) {}
+    explicit raw_buffer(console& c) : console_(c) { }
 
 protected:
     int_type overflow(int_type c) override
@@ -132,9 +132,10 @@ void console::watch()
         const std::int64_t done = phase_counter_->done.load(std::memory_order_relaxed);
         char line[160];
         if (total > 0)
-            std::snprintf(line, sizeof line, "\r\033[K%s%s: %d%% (%.0f s)", prefix, phase_name_.c_str(),
-                          static_cast<int>(100.0 * static_cast<double>(std::min(done, total)) / static_cast<double>(total)),
-                          elapsed);
+            std::snprintf(
+                line, sizeof line, "\r\033[K%s%s: %d%% (%.0f s)", prefix, phase_name_.c_str(),
+                static_cast<int>(100.0 * static_cast<double>(std::min(done, total)) / static_cast<double>(total)),
+                elapsed);
         else
             std::snprintf(line, sizeof line, "\r\033[K%s%s (%.0f s)", prefix, phase_name_.c_str(), elapsed);
         write_all(line, std::char_traits<char>::length(line));

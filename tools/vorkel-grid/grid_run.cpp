@@ -18,7 +18,7 @@ namespace {
 // Passes every character on to `target` and keeps a copy.
 class tee_buffer : public std::streambuf {
 public:
-    tee_buffer(std::streambuf* target, std::string& copy) : target_(target), copy_(copy) {}
+    tee_buffer(std::streambuf* target, std::string& copy) : target_(target), copy_(copy) { }
 
 protected:
     int_type overflow(int_type c) override
@@ -45,9 +45,7 @@ private:
 class diagnostics_capture {
 public:
     diagnostics_capture(std::streambuf* target, std::string& copy)
-        : tee_(target, copy), old_(std::cout.rdbuf(&tee_))
-    {
-    }
+        : tee_(target, copy), old_(std::cout.rdbuf(&tee_)) { }
     ~diagnostics_capture()
     {
         std::cout.flush();
@@ -90,9 +88,9 @@ bool is_global_io(const site& s) { return detail::is_named(s.name, detail::globa
 std::string flag_text(const build_flags& flags)
 {
     std::string t;
-    for (const auto& [on, name] : {std::pair{flags.band_rows, "--band-rows"},
-                                   std::pair{flags.keep_empty_lines, "--keep-empty-lines"},
-                                   std::pair{flags.merge_first_columns, "--merge-first-columns"}})
+    for (const auto& [on, name] :
+         {std::pair{flags.band_rows, "--band-rows"}, std::pair{flags.keep_empty_lines, "--keep-empty-lines"},
+          std::pair{flags.merge_first_columns, "--merge-first-columns"}})
         if (on)
             t += (t.empty() ? "" : " ") + std::string(name);
     return t.empty() ? "none" : t;
@@ -121,8 +119,9 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         // records locations only once the matrix is there: a 0 thrown without
         // a matrix is its range check, with one it is an overlap.
         if (code == 0 && arch_.plmtMatrix == nullptr)
-            throw input_error(path + ": " + refused_array() + ": the library cannot hold this location array "
-                                     "(location array out of range)");
+            throw input_error(path + ": " + refused_array() +
+                              ": the library cannot hold this location array "
+                              "(location array out of range)");
         if (code != 0)
             throw limit_error(path + ": the library failed with code " + std::to_string(code));
         overlap_ = locate_overlap();
@@ -174,8 +173,7 @@ std::optional<overlap> grid_run::locate_overlap()
         const plmtCell* c = cell(tile);
         if (c != nullptr) { // the library skips a location without a tile, and so do we
             const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
-            if (taken[element] && c->siteType != nullptr &&
-                !(is_global_io(sites_[i]) && is_global_io(*c->siteType))) {
+            if (taken[element] && c->siteType != nullptr && !(is_global_io(sites_[i]) && is_global_io(*c->siteType))) {
                 found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked};
                 return false;
             }

@@ -55,16 +55,16 @@ struct overlap {
 
 struct lookup_answer {
     coord_t loc;
-    coord_t tile;           // getXY2TileXY
-    std::int32_t row;       // getY2TileY of loc.y
-    const plmtCell* cell;   // the tile's cell, or null outside the matrix
+    coord_t tile;         // getXY2TileXY
+    std::int32_t row;     // getY2TileY of loc.y
+    const plmtCell* cell; // the tile's cell, or null outside the matrix
 };
 
 struct check_result {
-    std::int64_t locations = 0;          // locations round-tripped
-    std::int64_t tiles = 0;              // occupied tiles round-tripped
+    std::int64_t locations = 0; // locations round-tripped
+    std::int64_t tiles = 0;     // occupied tiles round-tripped
     std::int64_t mismatches = 0;
-    std::vector<std::string> first;      // the first few mismatches, as text
+    std::vector<std::string> first; // the first few mismatches, as text
 };
 
 // Owns the site types handed to the library and the VorkelPl_arch built from

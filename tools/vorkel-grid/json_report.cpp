@@ -78,7 +78,8 @@ void write_json(std::ostream& out, const report_input& in)
     out << "{\n";
     out << "  \"format\": " << report_format << ",\n";
     out << "  \"architecture\": " << quoted(run.description().path) << ",\n";
-    out << "  \"flags\": {\"bandRows\": " << boolean(f.band_rows) << ", \"keepEmptyLines\": " << boolean(f.keep_empty_lines)
+    out << "  \"flags\": {\"bandRows\": " << boolean(f.band_rows)
+        << ", \"keepEmptyLines\": " << boolean(f.keep_empty_lines)
         << ", \"mergeFirstColumns\": " << boolean(f.merge_first_columns) << "},\n";
     out << "  \"outcome\": \"" << (o ? "overlap" : "complete") << "\",\n";
     out << "  \"bounds\": {\"minX\": " << a.minX << ", \"minY\": " << a.minY << ", \"maxX\": " << a.maxX

@@ -4,8 +4,8 @@
 // FIFOs and standard output written in place with every write checked.
 #include "output_file.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +41,7 @@ int follow_links(const std::string& path, std::string& target)
 {
     target = path;
     for (int hops = 0; hops <= max_links; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(target.c_str(), &st) != 0)
             return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(st.st_mode))
@@ -134,7 +134,7 @@ void check_output(const std::string& path, const std::string& what)
     std::string target;
     if (const int error = follow_links(path, target))
         throw output_error(message(path, "write", what, error));
-    struct stat st {};
+    struct stat st { };
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw output_error(message(path, "write", what, EISDIR));
@@ -158,7 +158,7 @@ output_file::output_file(std::string path, std::string what)
     } else {
         if (const int error = follow_links(path_, target_))
             fail("write", error);
-        struct stat st {};
+        struct stat st { };
         const bool exists = ::stat(target_.c_str(), &st) == 0;
         if (!exists && errno != ENOENT)
             fail("write", errno);

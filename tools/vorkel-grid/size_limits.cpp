@@ -23,10 +23,7 @@ constexpr std::int64_t max_cut_visits = std::int64_t{1} << 32;
 constexpr std::int64_t saturated = std::numeric_limits<std::int64_t>::max() / 4;
 
 std::int64_t capped_sum(std::int64_t a, std::int64_t b) { return a > saturated - b ? saturated : a + b; }
-std::int64_t capped_product(std::int64_t a, std::int64_t b)
-{
-    return a != 0 && b > saturated / a ? saturated : a * b;
-}
+std::int64_t capped_product(std::int64_t a, std::int64_t b) { return a != 0 && b > saturated / a ? saturated : a * b; }
 
 std::int64_t last_line(std::int32_t start, std::int32_t count, std::int64_t step)
 {
@@ -119,8 +116,9 @@ void check_size_limits(const arch_description& arch, const build_flags& flags, c
     if (regular_io_arrays > 0 &&
         capped_product(global_io_visits, capped_sum(regular_io_arrays, capped_product(3, global_io_visits))) >
             max_cut_visits)
-        throw limit_error(path + ": cutting " + std::to_string(global_io_visits) +
-                          " \"GlobalIO\" locations out of the \"RegularIO\" arrays is more work than vorkel-grid takes on");
+        throw limit_error(
+            path + ": cutting " + std::to_string(global_io_visits) +
+            " \"GlobalIO\" locations out of the \"RegularIO\" arrays is more work than vorkel-grid takes on");
 }
 
 } // namespace vorkel::inspector

@@ -96,8 +96,9 @@ void write_summary(std::ostream& out, const report_input& in)
     for (const site_description& s : run.description().sites)
         arrays += s.locs.size();
 
-    out << "architecture: " << run.description().path << ", " << counted(static_cast<std::int64_t>(run.site_count()), "site type")
-        << ", " << counted(static_cast<std::int64_t>(arrays), "location array") << "\n";
+    out << "architecture: " << run.description().path << ", "
+        << counted(static_cast<std::int64_t>(run.site_count()), "site type") << ", "
+        << counted(static_cast<std::int64_t>(arrays), "location array") << "\n";
     out << "flags: " << flag_text(run.flags()) << "\n";
     out << "bounds: " << axis("x", a.minX, a.maxX) << ", " << axis("y", a.minY, a.maxY) << "\n";
     out << "tiles: " << counted(a.maxTileX + 1, "column") << " x " << counted(a.maxTileY + 1, "row") << " = "
@@ -105,8 +106,8 @@ void write_summary(std::ostream& out, const report_input& in)
         << ")\n";
     if (const auto& o = run.overlap_found()) {
         out << "overlap: " << run.site_at(o->incoming).name << " " << text(o->loc) << " on tile " << text(o->tile)
-            << ", which holds " << run.site_at(o->holder).name << " " << text(o->held_loc) << "; the build stopped after "
-            << o->before << " locations\n";
+            << ", which holds " << run.site_at(o->holder).name << " " << text(o->held_loc)
+            << "; the build stopped after " << o->before << " locations\n";
         out << "highest tile row: not noted, the build stopped at the overlap\n";
     } else {
         auto row = [&](const char* name) {

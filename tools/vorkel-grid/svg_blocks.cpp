@@ -52,7 +52,8 @@ bool thin_lines(const std::vector<local_tile>& tiles, int w, int h, std::vector<
         const auto bc = static_cast<int>(std::max_element(per_column.begin(), per_column.end()) - per_column.begin());
         const auto br = static_cast<int>(std::max_element(per_row.begin(), per_row.end()) - per_row.begin());
         // A column of a one-column block is the block itself, and so is a row of a one-row block.
-        const bool vertical = w > 1 && (h == 1 || per_column[static_cast<std::size_t>(bc)] >= per_row[static_cast<std::size_t>(br)]);
+        const bool vertical =
+            w > 1 && (h == 1 || per_column[static_cast<std::size_t>(bc)] >= per_row[static_cast<std::size_t>(br)]);
         line l{vertical, vertical ? bc : br, INT32_MAX, INT32_MIN};
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const int at = vertical ? tiles[i].c : tiles[i].r;
@@ -142,7 +143,8 @@ void draw_lines(std::ostream& out, const colouring& c, const layout& L, const li
 
 } // namespace
 
-void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress)
+void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
+                 progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
     const std::int64_t grid_rows = std::int64_t{a.maxTileY} + 1;
@@ -204,13 +206,15 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
                 }
                 solid[p] = static_cast<std::int64_t>(t.size());
                 occupied += solid[p];
-                if (solid[p] > most || (solid[p] == most && l.kind >= 0 && present[p] < static_cast<std::size_t>(l.kind))) {
+                if (solid[p] > most ||
+                    (solid[p] == most && l.kind >= 0 && present[p] < static_cast<std::size_t>(l.kind))) {
                     most = solid[p];
                     l.kind = static_cast<int>(present[p]);
                 }
             }
             l.mixed = l.kind >= 0 && 4 * most < 3 * occupied;
-            l.fill = occupied == 0 ? 0 : static_cast<int>((4 * occupied + std::int64_t{w} * h - 1) / (std::int64_t{w} * h));
+            l.fill =
+                occupied == 0 ? 0 : static_cast<int>((4 * occupied + std::int64_t{w} * h - 1) / (std::int64_t{w} * h));
             looks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)] = l;
             for (std::size_t p = 0; p < present.size(); ++p) {
                 slot_of[present[p]] = -1;

@@ -31,8 +31,9 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
     std::vector<std::string> labels;
     for (std::int32_t l = 0; l < lines; l += block) {
         const auto i = static_cast<std::size_t>(l);
-        labels.push_back(first[i] == last[i] || block > 1 ? std::to_string(first[i])
-                                                          : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
+        labels.push_back(first[i] == last[i] || block > 1
+                             ? std::to_string(first[i])
+                             : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
     }
     return labels;
 }
@@ -80,14 +81,15 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
     t.header.push_back(run.description().path + ": " + std::to_string(a.maxTileX + 1) + " x " +
                        std::to_string(a.maxTileY + 1) + " tiles, flags: " + flag_text(run.flags()));
     const picture_note note{bx, by, 0, 0};
-    t.header.push_back((whole ? "" : "tile columns " + std::to_string(L.x0) + ".." + std::to_string(L.x0 + L.columns - 1) +
-                                         " and rows " + std::to_string(L.y0) + ".." + std::to_string(L.y0 + L.rows - 1) +
-                                         ", ") +
+    t.header.push_back((whole ? ""
+                              : "tile columns " + std::to_string(L.x0) + ".." + std::to_string(L.x0 + L.columns - 1) +
+                                    " and rows " + std::to_string(L.y0) + ".." + std::to_string(L.y0 + L.rows - 1) +
+                                    ", ") +
                        squares(note) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap at tile " + pos(o->tile) + ": " + run.site_at(o->incoming).name + " " + pos(o->loc) + " on " +
-                  run.site_at(o->holder).name + " " + pos(o->held_loc) +
+        t.clash = "overlap at tile " + pos(o->tile) + ": " + run.site_at(o->incoming).name + " " + pos(o->loc) +
+                  " on " + run.site_at(o->holder).name + " " + pos(o->held_loc) +
                   (L.shows(o->tile) ? ", ringed in red" : ", outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
@@ -110,15 +112,16 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
     }
     if (const auto& o = run.overlap_found())
-        notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],
-                         "overlap: " + std::string(run.site_at(o->incoming).name) + " (corner) on " +
-                             run.site_at(o->holder).name,
-                         c.colours[c.of_site[o->incoming]]});
+        notes.push_back(
+            {swatch::overlap, c.colours[c.of_site[o->holder]],
+             "overlap: " + std::string(run.site_at(o->incoming).name) + " (corner) on " + run.site_at(o->holder).name,
+             c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
         notes.push_back({swatch::lookup, lookup_ink, lookup_text(i, lookups[i], L)});
     if (lookups.size() > lookups_marked)
-        notes.push_back({swatch::none, "", "and " + counted(static_cast<std::int64_t>(lookups.size() - lookups_marked),
-                                                             "more lookup") + ", in the report"});
+        notes.push_back({swatch::none, "",
+                         "and " + counted(static_cast<std::int64_t>(lookups.size() - lookups_marked), "more lookup") +
+                             ", in the report"});
 
     // The site types, in the file's order; past the room left, those holding
     // the most tiles, and one line for the others.
@@ -128,7 +131,8 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         std::vector<std::size_t> order(c.names.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             order[k] = k;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return c.tiles[x] > c.tiles[y]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t x, std::size_t y) { return c.tiles[x] > c.tiles[y]; });
         for (std::size_t k = room; k < order.size(); ++k)
             listed[order[k]] = false;
     }
@@ -143,8 +147,8 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile")});
     }
     if (rest_types > 0)
-        t.legend.push_back({swatch::none, "", "and " + counted(rest_types, "more site type") + ": " +
-                                                  counted(rest_tiles, "tile")});
+        t.legend.push_back(
+            {swatch::none, "", "and " + counted(rest_types, "more site type") + ": " + counted(rest_tiles, "tile")});
     t.legend.insert(t.legend.end(), notes.begin(), notes.end());
     return t;
 }

@@ -32,10 +32,12 @@ struct colouring {
 colouring colour_sites(const grid_run& run);
 
 // One square per tile, with a tooltip naming what the tile holds.
-void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress);
+void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
+                progress_counter* progress);
 // Blocks of L.block_x x L.block_y tiles, and over them the site types that
 // are thin against their blocks as lines; needs the pattern "mixed" defined.
-void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress);
+void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
+                 progress_counter* progress);
 // The clashing tile of an overlap, when the view shows it.
 void draw_overlap(std::ostream& out, const grid_run& run, const colouring& c, const layout& L);
 // The --lookup points the view shows, numbered as in the legend.

@@ -38,7 +38,8 @@ legend_columns place_legend(const std::vector<legend_entry>& legend, int rows)
     for (std::size_t first = 0; first < legend.size(); first += static_cast<std::size_t>(rows)) {
         int widest_text = 0;
         for (std::size_t i = first; i < std::min(legend.size(), first + static_cast<std::size_t>(rows)); ++i)
-            widest_text = std::max(widest_text, text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
+            widest_text = std::max(widest_text,
+                                   text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
         columns.x.push_back(columns.width);
         columns.width += widest_text + 24;
     }

@@ -78,8 +78,8 @@ void draw_labels(std::ostream& out, const texts& t, const layout& L)
     const int x_title_y = bottom + 6 + (L.col_upright ? widest(t.col_labels, label_font) : label_font) + 14;
     auto across = [&](const std::string& title, int y) {
         const int cx = std::max(L.left + L.grid_w() / 2, text_width(title, label_font) / 2 + 4);
-        out << "<text x=\"" << cx << "\" y=\"" << y << "\" font-size=\"" << label_font
-            << "\" text-anchor=\"middle\">" << xml(title) << "</text>\n";
+        out << "<text x=\"" << cx << "\" y=\"" << y << "\" font-size=\"" << label_font << "\" text-anchor=\"middle\">"
+            << xml(title) << "</text>\n";
     };
     auto upwards = [&](const std::string& title, int x) {
         const int cy = L.top + std::max(L.grid_h(), text_width(title, label_font)) / 2;
@@ -178,9 +178,10 @@ picture_note write_svg(std::ostream& out, const grid_run& run, const picture_opt
             << "\" height=\"" << L.grid_h() + 1 << "\" fill=\"none\" stroke=\"#555555\"/>\n";
         draw_labels(out, t, L);
         draw_overlap(out, run, c, L);
-        draw_lookups(out, std::vector<lookup_answer>(how.lookups.begin(),
-                                                     how.lookups.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                               how.lookups.size(), lookups_marked))),
+        draw_lookups(out,
+                     std::vector<lookup_answer>(
+                         how.lookups.begin(), how.lookups.begin() + static_cast<std::ptrdiff_t>(
+                                                                        std::min(how.lookups.size(), lookups_marked))),
                      L);
     }
     draw_legend(out, t, L, legend_rows);

@@ -57,13 +57,14 @@ colouring colour_sites(const grid_run& run)
         if (at == c.names.end()) {
             const char* known = known_colour(name);
             c.names.push_back(name);
-            c.colours.push_back(known                          ? std::string(known)
+            c.colours.push_back(known                       ? std::string(known)
                                 : next < std::size(palette) ? std::string(palette[next])
                                                             : generated_colour(next));
             next += known ? 0 : 1;
             c.tiles.push_back(0);
         }
-        c.of_site.push_back(static_cast<std::size_t>(std::find(c.names.begin(), c.names.end(), name) - c.names.begin()));
+        c.of_site.push_back(
+            static_cast<std::size_t>(std::find(c.names.begin(), c.names.end(), name) - c.names.begin()));
         c.tiles[c.of_site.back()] += tiles[i];
     }
     return c;

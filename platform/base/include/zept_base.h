@@ -27,5 +27,4 @@ ZEPT_BASE_API int ZeptSetExternalReleaseNameAndNumber(const char* nameAndNumber)
 // library is loaded.
 ZEPT_BASE_API int ZeptStampCallCount();
 ZEPT_BASE_API const char* ZeptStampCall(int i);
-
 }

@@ -25,5 +25,4 @@ SHW32_API void Shw32FailAfter(long n);
 // Exact while no other thread is allocating or releasing; a reading taken
 // meanwhile may miss the operations in flight.
 SHW32_API long Shw32LiveBlocks();
-
 }

@@ -1,7 +1,7 @@
 // Builds a two-tile grid, checks one lookup and that the host's own new
 // reaches the shared memory manager; exits 0 when all is well.
-#include <vorkel/pl_arch.h>
 #include <shw32.h>
+#include <vorkel/pl_arch.h>
 
 #include <cstdio>
 

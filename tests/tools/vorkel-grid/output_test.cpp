@@ -33,7 +33,7 @@ std::vector<std::string> entries(const std::string& dir)
 
 mode_t mode_of(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(path.c_str(), &st);
     return st.st_mode;
 }
@@ -76,7 +76,7 @@ TEST(VorkelGridOutput, EveryTargetKind)
     struct {
         const char* what;
         target kind;
-        int status; // for root; a read-only file refuses others
+        int status;      // for root; a read-only file refuses others
         const char* err; // after "vorkel-grid: PATH: cannot write WHAT: "
     } const cases[] = {
         {"a new file", target::new_file, 0, ""},
@@ -131,24 +131,31 @@ TEST(VorkelGridOutput, EveryTargetKind)
             if (c.kind == target::fifo)
                 reader = std::make_unique<fifo_reader>(path);
             const std::string other = c.kind == target::stdout ? dir + "/other" : "-";
-            const outcome r = picture ? grid({"examples/fabric.json", "--svg", path, "-o", other})
-                              : report ? grid({"examples/fabric.json", "-o", path, "--svg", other == "-" ? dir + "/pic.svg" : other})
-                                       : grid({"examples/fabric.json", "--html", path, "-o", other});
+            const outcome r =
+                picture  ? grid({"examples/fabric.json", "--svg", path, "-o", other})
+                : report ? grid({"examples/fabric.json", "-o", path, "--svg", other == "-" ? dir + "/pic.svg" : other})
+                         : grid({"examples/fabric.json", "--html", path, "-o", other});
             const std::string fifo_text = reader ? reader->finish() : "";
 
             EXPECT_EQ(r.status, c.status) << r.err;
-            const std::string head = picture ? "<?xml" : report ? "architecture: examples/fabric.json" : "<!DOCTYPE html>";
+            const std::string head = picture  ? "<?xml"
+                                     : report ? "architecture: examples/fabric.json"
+                                              : "<!DOCTYPE html>";
             // A device fails only when written; anything else is refused before any work.
             const bool refused_early = c.status != 0 && c.kind != target::dev_full;
             if (c.status != 0) {
                 EXPECT_EQ(r.err, "vorkel-grid: " + path + ": cannot write " +
-                                     (picture ? "the picture" : report ? "the report" : "the page") + ": " + c.err + "\n");
+                                     (picture  ? "the picture"
+                                      : report ? "the report"
+                                               : "the page") +
+                                     ": " + c.err + "\n");
             }
             if (refused_early) {
                 EXPECT_EQ(r.out, "");
             }
             if (c.kind == target::dev_full && !report) {
-                EXPECT_EQ(r.out.find(picture ? "picture:" : "page:"), std::string::npos) << "none is reported: " << r.out;
+                EXPECT_EQ(r.out.find(picture ? "picture:" : "page:"), std::string::npos)
+                    << "none is reported: " << r.out;
             }
             if (c.status == 0) {
                 const std::string written = c.kind == target::stdout ? r.out
@@ -205,20 +212,31 @@ TEST(VorkelGridOutput, StandardOutputFailures)
         stdout_to out;
         const char* err;
     } const cases[] = {
-        {"the summary on a full device", {"examples/fabric.json"}, stdout_to::dev_full,
+        {"the summary on a full device",
+         {"examples/fabric.json"},
+         stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the report: No space left on device\n"},
-        {"the JSON report in a closed pipe", {"examples/fabric.json", "--json"}, stdout_to::closed_pipe,
+        {"the JSON report in a closed pipe",
+         {"examples/fabric.json", "--json"},
+         stdout_to::closed_pipe,
          "vorkel-grid: standard output: cannot write the report: Broken pipe\n"},
-        {"the picture on a full device", {"examples/fabric.json", "--svg", "-", "-o", "/dev/null"}, stdout_to::dev_full,
+        {"the picture on a full device",
+         {"examples/fabric.json", "--svg", "-", "-o", "/dev/null"},
+         stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the picture: No space left on device\n"},
-        {"the page in a closed pipe", {"examples/fabric.json", "--html", "-", "-o", "/dev/null"}, stdout_to::closed_pipe,
+        {"the page in a closed pipe",
+         {"examples/fabric.json", "--html", "-", "-o", "/dev/null"},
+         stdout_to::closed_pipe,
          "vorkel-grid: standard output: cannot write the page: Broken pipe\n"},
         {"the library's messages on a full device, the report elsewhere",
-         {"examples/fabric-overlap.json", "-o", "/dev/null"}, stdout_to::dev_full,
+         {"examples/fabric-overlap.json", "-o", "/dev/null"},
+         stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the library's messages: No space left on device\n"
          "vorkel-grid: examples/fabric-overlap.json: overlapping tiles: memoryDmux (9, 56) on tile (8, 1), which "
          "holds core (9, 56)\n"},
-        {"the help on a full device", {"--help"}, stdout_to::dev_full,
+        {"the help on a full device",
+         {"--help"},
+         stdout_to::dev_full,
          "vorkel-grid: standard output: cannot write the help: No space left on device\n"},
     };
     for (const auto& c : cases) {

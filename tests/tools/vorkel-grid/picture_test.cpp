@@ -56,13 +56,15 @@ TEST(VorkelGridPicture, OverlapIsDrawnAndNamedAboveTheGrid)
     // The name of the clash stands between the message and the grid's top labels.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
-        picture, m, std::regex("<text x=\"10\" y=\"([0-9]+)\"[^>]*>overlap at tile \\(8, 1\\): memoryDmux \\(9, 56\\) on "
-                               "core \\(9, 56\\), ringed in red</text>")));
+        picture, m,
+        std::regex("<text x=\"10\" y=\"([0-9]+)\"[^>]*>overlap at tile \\(8, 1\\): memoryDmux \\(9, 56\\) on "
+                   "core \\(9, 56\\), ringed in red</text>")));
     const int label_y = std::stoi(m[1]);
     ASSERT_TRUE(std::regex_search(picture, m, std::regex("<g fill=\"#333333\">\n<text[^>]* y=\"([0-9]+)\"")));
     std::smatch index;
     ASSERT_TRUE(std::regex_search(picture, index, std::regex("font-size=\"9\" text-anchor=\"middle\">0</text>")));
-    const std::regex grid_rect("<rect x=\"[0-9]+\" y=\"([0-9]+)\" width=\"[0-9]+\" height=\"[0-9]+\" fill=\"#ffffff\"/>");
+    const std::regex grid_rect(
+        "<rect x=\"[0-9]+\" y=\"([0-9]+)\" width=\"[0-9]+\" height=\"[0-9]+\" fill=\"#ffffff\"/>");
     std::smatch g;
     ASSERT_TRUE(std::regex_search(picture, g, grid_rect));
     EXPECT_LT(label_y, std::stoi(g[1]) - 9 - 10) << "above the tile indices over the grid";
@@ -80,14 +82,16 @@ TEST(VorkelGridPicture, PicturesAreWellFormedAndRender)
         const char* what;
         std::vector<std::string> args;
         std::vector<std::string> shows; // texts the picture holds
-        int tiles = -1;                  // squares with a tooltip, when counted
+        int tiles = -1;                 // squares with a tooltip, when counted
     } const cases[] = {
         {"example", {"examples/fabric.json"}, {"one square per tile"}, 483},
         {"example, banded", {"examples/fabric.json", "--band-rows"}, {}},
         {"names that need escaping", {"tests/tools/vorkel-grid/names.json"}, {"a&amp;b &lt;c&gt; &quot;d&quot;"}},
         {"no tile at all", {"tests/tools/vorkel-grid/empty.json"}, {"no tiles"}},
-        {"a region, tile by tile", {"examples/fabric.json", "--region", "2,1,11,4"},
-         {"tile columns 2..11 and rows 1..4, one square per tile, tile row 1 at the bottom"}, 40},
+        {"a region, tile by tile",
+         {"examples/fabric.json", "--region", "2,1,11,4"},
+         {"tile columns 2..11 and rows 1..4, one square per tile, tile row 1 at the bottom"},
+         40},
         {"lookups: marked where they have a tile, all in the legend",
          {"examples/fabric.json", "--lookup", "2,56", "--lookup", "1,1", "--lookup", "0,160"},
          {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)", "2: (1, 1) \u2192 no tile"}},

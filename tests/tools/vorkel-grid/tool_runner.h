@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,7 +40,7 @@ inline void spill(const std::string& path, const std::string& text) { std::ofstr
 
 inline bool exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -63,11 +63,31 @@ struct setup {
     bool stderr_terminal = false;
     std::vector<std::pair<std::string, std::string>> env;
 
-    setup& in(const std::string& dir) { cwd = dir; return *this; }
-    setup& input(const std::string& text) { stdin_text = text; return *this; }
-    setup& output(stdout_to to) { out = to; return *this; }
-    setup& terminal() { stderr_terminal = true; return *this; }
-    setup& with(const std::string& name, const std::string& value) { env.emplace_back(name, value); return *this; }
+    setup& in(const std::string& dir)
+    {
+        cwd = dir;
+        return *this;
+    }
+    setup& input(const std::string& text)
+    {
+        stdin_text = text;
+        return *this;
+    }
+    setup& output(stdout_to to)
+    {
+        out = to;
+        return *this;
+    }
+    setup& terminal()
+    {
+        stderr_terminal = true;
+        return *this;
+    }
+    setup& with(const std::string& name, const std::string& value)
+    {
+        env.emplace_back(name, value);
+        return *this;
+    }
 };
 
 inline outcome run(const std::string& program, const std::vector<std::string>& args, const setup& how = {})
@@ -87,7 +107,8 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
         const int out = how.out == stdout_to::file       ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                         : how.out == stdout_to::dev_full ? ::open("/dev/full", O_WRONLY)
                                                          : pipe_ends[1];
-        const int err = how.stderr_terminal ? terminal_side : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err =
+            how.stderr_terminal ? terminal_side : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || ::chdir(how.cwd.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0)
             ::_exit(127);

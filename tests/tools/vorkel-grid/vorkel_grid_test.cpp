@@ -34,6 +34,8 @@ bool starts(const std::string& text, const std::string& head) { return text.rfin
 
 TEST(VorkelGrid, SummariesMatchTheirGoldens)
 {
+    // One case a line, as laid out by hand.
+    // clang-format off
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -54,7 +56,8 @@ TEST(VorkelGrid, SummariesMatchTheirGoldens)
         {"every coordinate its own line, x 1 with x 0; no memoryDmux location, one of each, every tile listed",
          {"tests/tools/vorkel-grid/tiny.json", "--keep-empty-lines", "--merge-first-columns", "--tiles"},
          "tiny-keep-merge.txt", 0, ""},
-    };
+    }; // clang-format on
+
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
         EXPECT_EQ(r.status, c.status) << c.what;
@@ -65,8 +68,8 @@ TEST(VorkelGrid, SummariesMatchTheirGoldens)
 
 TEST(VorkelGrid, JsonReportMatchesItsGolden)
 {
-    const outcome r = grid({"tests/tools/vorkel-grid/tiny.json", "--json", "--check", "--tiles", "--lookup", "2,1",
-                            "--lookup", "9,9"});
+    const outcome r = grid(
+        {"tests/tools/vorkel-grid/tiny.json", "--json", "--check", "--tiles", "--lookup", "2,1", "--lookup", "9,9"});
     EXPECT_EQ(r.status, 0);
     expect_golden("tiny.json.txt", r.out);
 }
@@ -121,7 +124,8 @@ TEST(VorkelGrid, ReportSizeFollowsTheArchitecture)
     const outcome j = grid({"far.json", "--json"}, setup().in(dir));
     EXPECT_EQ(j.status, 0) << j.err;
     EXPECT_LT(j.out.size(), 1000u) << j.out;
-    EXPECT_EQ(nlohmann::json::parse(j.out)["xToTileXRuns"], nlohmann::json::parse("[[60000000, 0, 1], [60000001, 1, 1]]"));
+    EXPECT_EQ(nlohmann::json::parse(j.out)["xToTileXRuns"],
+              nlohmann::json::parse("[[60000000, 0, 1], [60000001, 1, 1]]"));
     const outcome text = grid({"far.json"}, setup().in(dir));
     EXPECT_NE(text.out.find("far.json, 1 site type, 1 location array\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("tiles: 2 columns x 2 rows = 4 matrix cells"), std::string::npos) << text.out;
@@ -132,13 +136,14 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
 {
     struct {
         const char* what;
-        std::string text;       // the architecture file, or "" for none at all
-        const char* err;        // after "vorkel-grid: "
-        const char* out = "";   // the library's own message, when it is the one that refuses
+        std::string text;     // the architecture file, or "" for none at all
+        const char* err;      // after "vorkel-grid: "
+        const char* out = ""; // the library's own message, when it is the one that refuses
     } const cases[] = {
         {"no file", "", "arch.json: cannot read: No such file or directory"},
         {"invalid JSON, with line and column", "{\"sites\": [\n  {\"name\": \"core\",, \"locs\": []}\n]}",
-         "arch.json:2:19: invalid JSON: syntax error while parsing object key - unexpected ','; expected string literal"},
+         "arch.json:2:19: invalid JSON: syntax error while parsing object key - unexpected ','; expected string "
+         "literal"},
         {"bytes that are no text: stopped at the first", std::string("\xff\xfe{\"sites\": []}"),
          "arch.json:1:1: invalid JSON: syntax error while parsing value - invalid literal; last read: '\\xff'"},
         {"a duplicate key at the top", "{\"sites\": [],\n \"sites\": []}",
@@ -207,10 +212,13 @@ TEST(VorkelGrid, LimitsExitThreeAndCanBeRaised)
 {
     const std::string dir = scratch();
     spill(dir + "/far.json", R"({"sites": [{"name": "P", "locs": [[70000000, 0, 1, 1, 1, 1]]}]})");
-    spill(dir + "/wide.json",
-          R"({"sites": [{"name": "P", "locs": [[0, 0, 1, 1, 6000, 1]]}, {"name": "Q", "locs": [[0, 1, 1, 1, 1, 5999]]}]})");
+    spill(
+        dir + "/wide.json",
+        R"({"sites": [{"name": "P", "locs": [[0, 0, 1, 1, 6000, 1]]}, {"name": "Q", "locs": [[0, 1, 1, 1, 1, 5999]]}]})");
     spill(dir + "/fabric.json", slurp(source_dir + "/examples/fabric.json"));
     spill(dir + "/long.json", std::string(2000, ' ') + slurp(here + "/tiny.json"));
+    // One case a line, as laid out by hand.
+    // clang-format off
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -234,7 +242,8 @@ TEST(VorkelGrid, LimitsExitThreeAndCanBeRaised)
         {"a limit that is no count", {"long.json", "--max-cells", "1X"}, 2,
          "vorkel-grid: --max-cells 1X: expected a positive count, optionally with K, M, G or T (powers of 1024) "
          "(see vorkel-grid --help)\n"},
-    };
+    }; // clang-format on
+
     for (const auto& c : cases) {
         const outcome r = grid(c.args, setup().in(dir));
         EXPECT_EQ(r.status, c.status) << c.what << r.err;
@@ -251,31 +260,38 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         const char* err;
     } const cases[] = {
         {"no architecture", {}, "vorkel-grid: ARCH.json is required (see vorkel-grid --help)\n"},
-        {"unknown option", {arch, "--bands"},
+        {"unknown option",
+         {arch, "--bands"},
          "vorkel-grid: The following argument was not expected: --bands (see vorkel-grid --help)\n"},
-        {"lookup without a comma", {arch, "--lookup", "12"},
+        {"lookup without a comma",
+         {arch, "--lookup", "12"},
          "vorkel-grid: --lookup 12: expected X,Y, two signed 32-bit integers (see vorkel-grid --help)\n"},
-        {"lookup past 32 bits", {arch, "--lookup", "1,2147483648"},
+        {"lookup past 32 bits",
+         {arch, "--lookup", "1,2147483648"},
          "vorkel-grid: --lookup 1,2147483648: expected X,Y, two signed 32-bit integers (see vorkel-grid --help)\n"},
-        {"region of three numbers", {arch, "--svg", "-", "-o", "/dev/null", "--region", "1,2,3"},
+        {"region of three numbers",
+         {arch, "--svg", "-", "-o", "/dev/null", "--region", "1,2,3"},
          "vorkel-grid: --region 1,2,3: expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0 "
          "(see vorkel-grid --help)\n"},
-        {"region past the grid", {arch, "--svg", "-", "-o", "/dev/null", "--region", "0,0,21,5"},
+        {"region past the grid",
+         {arch, "--svg", "-", "-o", "/dev/null", "--region", "0,0,21,5"},
          "vorkel-grid: --region 0,0,21,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
-        {"report and picture both on standard output", {arch, "--svg", "-"},
+        {"report and picture both on standard output",
+         {arch, "--svg", "-"},
          "vorkel-grid: --svg -: standard output already carries the report; send the report elsewhere with -o FILE "
          "(see vorkel-grid --help)\n"},
-        {"report and page both on standard output", {arch, "--html", "-"},
+        {"report and page both on standard output",
+         {arch, "--html", "-"},
          "vorkel-grid: --html -: standard output already carries the report; send the report elsewhere with -o FILE "
          "(see vorkel-grid --help)\n"},
-        {"picture and page both on standard output", {arch, "--svg", "-", "--html", "-", "-o", "/dev/null"},
+        {"picture and page both on standard output",
+         {arch, "--svg", "-", "--html", "-", "-o", "/dev/null"},
          "vorkel-grid: --svg - and --html -: standard output carries one of them; send the other to a file "
          "(see vorkel-grid --help)\n"},
         {"picture and page on one file",
          {arch, "--svg", "/nonexistent/grid.out", "--html", "/nonexistent/grid.out", "-o", "/dev/null"},
          "vorkel-grid: --svg and --html name the same file: /nonexistent/grid.out (see vorkel-grid --help)\n"},
-        {"quiet and verbose", {arch, "-q", "-v"},
-         "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
+        {"quiet and verbose", {arch, "-q", "-v"}, "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
     };
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
@@ -286,8 +302,8 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
 
     const outcome version = grid({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("vorkel-grid ") + VORKEL_VERSION +
-                               " (library record: vorkel, \"\", \"0\", 0 0 0 0 0)\n");
+    EXPECT_EQ(version.out,
+              std::string("vorkel-grid ") + VORKEL_VERSION + " (library record: vorkel, \"\", \"0\", 0 0 0 0 0)\n");
     const outcome help = grid({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--band-rows"), std::string::npos);
@@ -330,8 +346,8 @@ TEST(VorkelGrid, VerbosityAndProgress)
     const std::string arch = "examples/fabric.json";
     const outcome verbose = grid({arch, "--check", "-v", "-o", "/dev/null"});
     EXPECT_EQ(verbose.status, 0);
-    for (const char* phase : {"reading examples/fabric.json: ", "cut and build: ", "checking: ", "writing the report: ",
-                              "peak memory: "})
+    for (const char* phase :
+         {"reading examples/fabric.json: ", "cut and build: ", "checking: ", "writing the report: ", "peak memory: "})
         EXPECT_NE(verbose.err.find(std::string("vorkel-grid: ") + phase), std::string::npos) << verbose.err;
 
     const setup on_terminal = setup().terminal().with("VORKEL_GRID_PROGRESS_AFTER_MS", "0");
@@ -341,8 +357,8 @@ TEST(VorkelGrid, VerbosityAndProgress)
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K") << "the last line is cleared";
     const outcome quiet = run(test_build, {arch, "--check", "-q", "-o", "/dev/null"}, on_terminal);
     EXPECT_EQ(quiet.err, "");
-    const outcome to_file = run(test_build, {arch, "--check", "-o", "/dev/null"},
-                                setup().with("VORKEL_GRID_PROGRESS_AFTER_MS", "0"));
+    const outcome to_file =
+        run(test_build, {arch, "--check", "-o", "/dev/null"}, setup().with("VORKEL_GRID_PROGRESS_AFTER_MS", "0"));
     EXPECT_EQ(to_file.err, "");
 }
 

@@ -35,8 +35,14 @@ constexpr bool same_array(const siteLoc& a, const siteLoc& b)
 constexpr std::int64_t build_step(std::int32_t step) { return step < 1 ? 1 : step; }
 
 // The last column and row of an array as the build reads it, in 64 bits.
-constexpr std::int64_t build_last_x(const siteLoc& a) { return a.xStart + (std::int64_t{a.xCount} - 1) * build_step(a.xStep); }
-constexpr std::int64_t build_last_y(const siteLoc& a) { return a.yStart + (std::int64_t{a.yCount} - 1) * build_step(a.yStep); }
+constexpr std::int64_t build_last_x(const siteLoc& a)
+{
+    return a.xStart + (std::int64_t{a.xCount} - 1) * build_step(a.xStep);
+}
+constexpr std::int64_t build_last_y(const siteLoc& a)
+{
+    return a.yStart + (std::int64_t{a.yCount} - 1) * build_step(a.yStep);
+}
 
 // The top row noted for "core" and "memoryDmux" reads the stored step, zero and
 // negative ones included, and at least one row.
