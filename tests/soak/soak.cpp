@@ -4,7 +4,7 @@
 // memory manager's live blocks must be back at their baseline exactly, and the
 // process's resident memory within a stated tolerance of its own baseline.
 //
-//   vorkel_soak SECONDS [--seed=N] [--tolerance-mb=M]
+//   vorkel_soak SECONDS [--key=N] [--tolerance-mb=M]
 //
 // The tolerance for resident memory defaults to the largest grid a cycle
 // builds plus 4 MB: an allocator may keep a freed block of that size mapped
@@ -261,7 +261,7 @@ struct soak {
     long cycles = 0, builds = 0, rebuilds = 0, cuts = 0, injected = 0, ended_minus_one = 0, ended_bad_alloc = 0,
          ended_done = 0;
 
-    explicit soak(std::uint64_t seed) : rng(seed) { }
+    explicit soak(std::uint64_t key) : rng(key) { }
 
     // Runs one op under a failure after `grant` allocations (-1: none);
     // answers how it ended: 0 done, -1 the integer -1, 1 bad_alloc.
@@ -397,30 +397,30 @@ struct soak {
 int main(int argc, char** argv)
 {
     double seconds = -1;
-    std::uint64_t seed = 20261218;
+    std::uint64_t key = 20261218;
     double tolerance_mb = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--seed=", 7) == 0)
-            seed = std::strtoull(argv[i] + 7, nullptr, 10);
+        if (std::strncmp(argv[i], "--key=", 6) == 0)
+            key = std::strtoull(argv[i] + 6, nullptr, 10);
         else if (std::strncmp(argv[i], "--tolerance-mb=", 15) == 0)
             tolerance_mb = std::atof(argv[i] + 15);
         else
             seconds = std::atof(argv[i]);
     }
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: vorkel_soak SECONDS [--seed=N] [--tolerance-mb=M]\n");
+        std::fprintf(stderr, "usage: vorkel_soak SECONDS [--key=N] [--tolerance-mb=M]\n");
         return 2;
     }
     if (!binding_reaches_manager()) {
         std::fprintf(stderr, "soak: global new does not reach the memory manager here (sanitizer or memcheck run)\n");
         return 77;
     }
-    std::printf("soak: %.0f s, seed %llu\n", seconds, static_cast<unsigned long long>(seed));
+    std::printf("soak: %.0f s, key %llu\n", seconds, static_cast<unsigned long long>(key));
     std::fflush(stdout);
 
     null_buffer silent;
     std::streambuf* old = std::cout.rdbuf(&silent);
-    soak s(seed);
+    soak s(key);
     s.learn();
 
     const auto start = std::chrono::steady_clock::now();
