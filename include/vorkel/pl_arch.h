@@ -65,8 +65,8 @@ public:
 // one object run one at a time on the caller's thread; distinct objects may be
 // used on distinct threads at once.
 //
-// Failures are thrown as plain integers, nothing else, and the library
-// catches nothing:
+// Failures are thrown as plain integers (std::bad_alloc from a list that
+// cannot grow is the only other throw):
 //   0   after an architecture-file error has been written to standard output
 //       (an overlap, or a location array the grid cannot hold);
 //   -1  when memory for a table or the matrix was not obtained.
