@@ -5,6 +5,8 @@
 // library need only never crash, hang, leak or write outside a table.
 // VORKEL_GRID_OPS_MODE=domain (or wild) reads every input in that one mode,
 // to measure it or to spend a campaign on it.
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,9 @@
 
 namespace {
 
+using vorkel::detail::build_step;
+using vorkel::detail::cut_x_step;
+using vorkel::detail::cut_y_step;
 using vorkel::fuzz::byte_reader;
 using vorkel::reference::ref_site;
 using vorkel::reference::twin;
@@ -90,8 +95,8 @@ double walk_size(const std::vector<siteLoc>& locs)
     for (const siteLoc& a : locs) {
         const double x_end = double(a.xStart) + double(a.xStep) * (double(a.xCount) - 1);
         const double y_end = double(a.yStart) + double(a.yStep) * (double(a.yCount) - 1);
-        const double columns = x_end < a.xStart ? 0 : (x_end - a.xStart) / (a.xStep < 1 ? 1 : a.xStep) + 1;
-        const double rows = y_end < a.yStart ? 0 : (y_end - a.yStart) / (a.yStep < 1 ? 1 : a.yStep) + 1;
+        const double columns = x_end < a.xStart ? 0 : (x_end - a.xStart) / double(build_step(a.xStep)) + 1;
+        const double rows = y_end < a.yStart ? 0 : (y_end - a.yStart) / double(build_step(a.yStep)) + 1;
         total += columns * std::max(rows, 1.0);
     }
     return total;
@@ -132,8 +137,8 @@ grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge
     for (const site* s : sites) {
         const bool cut = cut_reading && std::strcmp(s->name, names[regular_io]) == 0;
         for (const siteLoc& a : s->locs) {
-            const std::int64_t x_step = std::max(cut && a.xStep == 0 ? 5 : 1, a.xStep);
-            const std::int64_t y_step = std::max(cut && a.yStep == 0 ? 32 : 1, a.yStep);
+            const std::int64_t x_step = build_step(cut ? cut_x_step(a.xStep) : a.xStep);
+            const std::int64_t y_step = build_step(cut ? cut_y_step(a.yStep) : a.yStep);
             const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * x_step;
             const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * y_step;
             if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||

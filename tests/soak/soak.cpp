@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <iostream>
 #include <new>
 #include <random>
@@ -35,9 +34,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "outcome.h"
+#include "owned_arch.h"
+#include "records_io.h"
 #include "reference.h"
 
 namespace {
+
+using vorkel::test::outcome;
+using vorkel::test::outcome_of;
 
 // Tile rows lie 43 apart, one more than the band reach, so that banding
 // merges no two rows and every flag combination builds without an overlap;
@@ -82,22 +87,19 @@ std::vector<site_type> mid_size_architecture()
     return types;
 }
 
-// An architecture as the placement tool holds it: site types that outlive the
-// object's pointers to them.
-struct owned_arch {
-    std::deque<site> storage;
-    VorkelPl_arch arch;
-
-    explicit owned_arch(const std::vector<site_type>& types)
+// The mid-size architecture as the placement tool holds it, its site types
+// found by name.
+struct soak_arch : vorkel::test::owned_arch {
+    explicit soak_arch(const std::vector<site_type>& types)
     {
         for (const site_type& t : types)
-            arch.sites.push_back(&storage.emplace_back(site{t.name, t.locs}));
+            add(t.name, t.locs);
     }
     site& of(const char* name)
     {
-        for (site& s : storage)
-            if (std::strcmp(s.name, name) == 0)
-                return s;
+        for (site* s : arch.sites)
+            if (std::strcmp(s->name, name) == 0)
+                return *s;
         std::abort();
     }
 };
@@ -202,14 +204,6 @@ bool clear_holds(VorkelPl_arch& a)
     return true;
 }
 
-bool same(const std::vector<siteLoc>& a, const std::vector<siteLoc>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const siteLoc& p, const siteLoc& q) {
-               return p.xStart == q.xStart && p.yStart == q.yStart && p.xStep == q.xStep && p.yStep == q.yStep &&
-                      p.xCount == q.xCount && p.yCount == q.yCount;
-           });
-}
-
 // A field of /proc/self/status in bytes (VmRSS: resident now, VmHWM: the
 // peak), read without allocating.
 long status_bytes(const char* field)
@@ -264,11 +258,11 @@ struct soak {
     explicit soak(std::uint64_t key) : rng(key) { }
 
     // Runs one op under a failure after `grant` allocations (-1: none);
-    // answers how it ended: 0 done, -1 the integer -1, 1 bad_alloc.
-    int run(op o, int flag_bits, long grant, long cycle)
+    // answers how it ended.
+    outcome run(op o, int flag_bits, long grant, long cycle)
     {
         const flags f = flag_set(flag_bits);
-        owned_arch a(types);
+        soak_arch a(types);
         if (o == op::rebuild)
             a.arch.expandSiteLocs(f.band, f.keep, f.merge);
         std::vector<siteLoc> list = a.of("RegularIO").locs;
@@ -277,9 +271,8 @@ struct soak {
             hit.xStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.xCount)) * hit.xStep;
         const std::int32_t y =
             hit.yStart + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hit.yCount)) * hit.yStep;
-        int end = 0;
         Shw32FailAfter(grant);
-        try {
+        const outcome ended = outcome_of([&] {
             switch (o) {
             case op::build:
             case op::rebuild:
@@ -292,15 +285,11 @@ struct soak {
                 a.arch.removeSite(list, x, y);
                 break;
             }
-        } catch (int code) {
-            end = code == -1 ? -1 : 2;
-        } catch (const std::bad_alloc&) {
-            end = 1;
-        }
+        });
         Shw32FailAfter(-1);
-        if (end == 2)
-            fail(cycle, "an injected failure ended in an integer other than -1");
-        if (grant >= 0 && end != 0 && (o == op::build || o == op::rebuild)) {
+        if (ended == outcome::zero || ended == outcome::other)
+            fail(cycle, "an injected failure ended in something other than -1 or std::bad_alloc");
+        if (grant >= 0 && ended != outcome::none && (o == op::build || o == op::rebuild)) {
             // The object that failed must still build, to the same grid.
             a.arch.contractSiteLocs();
             if (a.arch.xToTileX != nullptr || a.arch.yToTileY != nullptr || a.arch.plmtMatrix != nullptr)
@@ -311,25 +300,25 @@ struct soak {
             if (!lookups_hold(a.arch, rng))
                 fail(cycle, "lookups after a failed build do not hold");
         }
-        return end;
+        return ended;
     }
 
     void learn()
     {
         for (int f = 0; f < 8; ++f) {
-            owned_arch a(types);
+            soak_arch a(types);
             a.arch.expandSiteLocs(flag_set(f).band, flag_set(f).keep, flag_set(f).merge);
             built[static_cast<std::size_t>(f)] = digest_of(a.arch);
             const long cells = long{a.arch.maxTileX + 1} * (a.arch.maxTileY + 1);
             largest_grid =
                 std::max(largest_grid, cells * long{sizeof(plmtCell)} + 4L * (a.arch.maxX + a.arch.maxY + 2));
         }
-        owned_arch a(types);
+        soak_arch a(types);
         a.arch.removeOverlapFromIOSites(&a.of("GlobalIO"));
         io_cut_result = a.of("RegularIO").locs;
         for (op o : all_ops) {
             long k = 0;
-            while (run(o, 0, k, 0) != 0)
+            while (run(o, 0, k, 0) != outcome::none)
                 ++k;
             allocations_needed[static_cast<std::size_t>(o)] = k;
         }
@@ -341,7 +330,7 @@ struct soak {
         std::shuffle(order.begin(), order.end(), rng);
         for (int f : order) {
             const flags fl = flag_set(f);
-            owned_arch a(types);
+            soak_arch a(types);
             a.arch.expandSiteLocs(fl.band, fl.keep, fl.merge);
             ++builds;
             if (!(digest_of(a.arch) == built[static_cast<std::size_t>(f)]))
@@ -359,15 +348,15 @@ struct soak {
                 fail(n, "a rebuild made another grid than the first");
         }
         {
-            owned_arch a(types);
+            soak_arch a(types);
             a.arch.removeOverlapFromIOSites(&a.of("GlobalIO"));
             ++cuts;
-            if (!same(a.of("RegularIO").locs, io_cut_result))
+            if (a.of("RegularIO").locs != io_cut_result)
                 fail(n, "the I/O cut gave another list");
         }
         // Single cuts on a fresh list against the literal reference.
         for (int k = 0; k < 16; ++k) {
-            owned_arch a(types);
+            soak_arch a(types);
             const vorkel::reference::ref_arch reference;
             std::vector<siteLoc> mine = a.of("RegularIO").locs, theirs = mine;
             std::uniform_int_distribution<std::int32_t> x(-1, right_x + 1), y(-1, top_y + 1);
@@ -377,16 +366,16 @@ struct soak {
                 reference.remove_site(theirs, px, py, quiet);
                 ++cuts;
             }
-            if (!same(mine, theirs))
+            if (mine != theirs)
                 fail(n, "a single cut differs from the reference");
         }
         for (int k = 0; k < 8; ++k) {
             const op o = all_ops[rng() % all_ops.size()];
             const long needed = allocations_needed[static_cast<std::size_t>(o)];
             const long grant = static_cast<long>(rng() % static_cast<std::uint64_t>(std::max(1L, needed)));
-            const int end = run(o, static_cast<int>(rng() % 8), grant, n);
+            const outcome end = run(o, static_cast<int>(rng() % 8), grant, n);
             ++injected;
-            (end == -1 ? ended_minus_one : end == 1 ? ended_bad_alloc : ended_done)++;
+            (end == outcome::minus_one ? ended_minus_one : end == outcome::bad_alloc ? ended_bad_alloc : ended_done)++;
         }
         ++cycles;
     }
