@@ -48,7 +48,7 @@ void fill(owned_arch& a, layout l, std::int32_t n)
 
 std::size_t grid_bytes(const VorkelPl_arch& a)
 {
-    const auto cells = static_cast<std::size_t>(a.maxTileX + 1) * static_cast<std::size_t>(a.maxTileY + 1);
+    const std::size_t cells = a.plmtCellCount();
     return cells * sizeof(plmtCell) + (static_cast<std::size_t>(a.maxX) + 1 + static_cast<std::size_t>(a.maxY) + 1) * 4;
 }
 

@@ -27,7 +27,7 @@ int main()
     for (const coord_t loc : {coord_t{2, 2}, coord_t{12, 6}, coord_t{0, 5}, coord_t{1, 1}, coord_t{40, 3}}) {
         const coord_t tile = arch.getXY2TileXY(loc);
         const plmtCell* cell =
-            tile.x < 0 || tile.y < 0 ? nullptr : &arch.plmtMatrix[tile.x * (arch.maxTileY + 1) + tile.y];
+            tile.x < 0 || tile.y < 0 ? nullptr : &arch.plmtMatrix[arch.plmtCellIndex(tile.x, tile.y)];
         std::printf("(%d, %d) -> tile (%d, %d) %s\n", loc.x, loc.y, tile.x, tile.y,
                     cell && cell->siteType ? cell->siteType->name : "-");
     }

@@ -10,6 +10,7 @@
 // memory manager (README: "What linking the library does").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
 
 // One site type. The name is owned by the placement tool and never null; the
 // library changes `locs` only by cutting locations out of it and by emptying
-// the "GlobalMUX" list.
+// the "GlobalMUX" list. The placement tool owns every site object and its name:
+// while a grid is held, the matrix cells point at them (siteType), so they
+// must stay alive, and at their addresses, until contractSiteLocs or the next
+// build.
 class site {
 public:
     const char* name;
@@ -60,7 +64,8 @@ public:
 // Without a grid the three table references are null. expandSiteLocs builds
 // the grid: the column table xToTileX (maxX + 1 entries, indexed by the
 // architecture x itself), the row table yToTileY (maxY + 1 entries) and the
-// dense matrix plmtMatrix, where tile (tx, ty) is element tx * (maxTileY + 1) + ty.
+// dense matrix plmtMatrix, where tile (tx, ty) is element tx * (maxTileY + 1) + ty
+// (plmtCellIndex below).
 // contractSiteLocs releases them. -1 means "none" throughout. The members on
 // one object run one at a time on the caller's thread; distinct objects may be
 // used on distinct threads at once.
@@ -108,6 +113,7 @@ public:
     // its own, mergeFirstColumns lets x 1 share x 0's column. A grid still
     // held is released first.
     void expandSiteLocs(bool bandRows, bool keepEmptyLines, bool mergeFirstColumns);
+    // The plain build: all three flags false.
     void expandSiteLocs();
     // Releases the tables and the matrix; bounds and tile maxima stay.
     void contractSiteLocs();
@@ -146,6 +152,9 @@ public:
     // library reads them never.
     std::int32_t gridAux1 = 0;
     std::int32_t gridAux2 = 0;
+    // The highest tile column and row. -1 means no tile at all: before the
+    // first build, and after a build that found no location on that axis (its
+    // matrix then has no cell). contractSiteLocs keeps them.
     std::int32_t maxTileX = -1;
     std::int32_t maxTileY = -1;
     // Each build starts the smallest start at 10000 and lowers it to the
@@ -157,8 +166,26 @@ public:
     std::int32_t minY = 10000;
     std::int32_t maxX = -1;
     std::int32_t maxY = -1;
+    // The highest tile row of a "core" (a "memoryDmux") array's top row. 0 is
+    // also what a build leaves when there is no such site type, or when all of
+    // its top rows fall on row 0 or on no row: read 0 as "row 0 or none".
     std::int32_t maxCoreTileY = 0;
     std::int32_t maxMemoryDmuxTileY = 0;
+
+    // The matrix element of tile (tileX, tileY), for 0 <= tileX <= maxTileX and
+    // 0 <= tileY <= maxTileY: plmtMatrix[plmtCellIndex(tx, ty)]. No bounds
+    // test; computed in size_t, so it is exact for every matrix a build obtained.
+    std::size_t plmtCellIndex(std::int32_t tileX, std::int32_t tileY) const
+    {
+        return static_cast<std::size_t>(tileX) * (static_cast<std::size_t>(maxTileY) + 1) +
+               static_cast<std::size_t>(tileY);
+    }
+    // The cells of the matrix the last build made: (maxTileX + 1) * (maxTileY + 1),
+    // 0 when either is -1.
+    std::size_t plmtCellCount() const
+    {
+        return static_cast<std::size_t>(maxTileX + 1) * static_cast<std::size_t>(maxTileY + 1);
+    }
 };
 
 // Without a grid both lookups answer -1. The build never lets minX or minY

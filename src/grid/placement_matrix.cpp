@@ -24,7 +24,7 @@ void VorkelPl_arch::setSiteForTile(coord_t& tile, const site* s, coord_t& loc)
         return;
     if (tile.x > maxTileX || tile.x < 0 || tile.y > maxTileY || tile.y < 0)
         return;
-    plmtCell& cell = plmtMatrix[vorkel::detail::cell_index(tile.x, tile.y, maxTileY)];
+    plmtCell& cell = plmtMatrix[plmtCellIndex(tile.x, tile.y)];
     vorkel::detail::record_on_tile(cell, tile, s, loc, [] {});
 }
 
@@ -32,7 +32,7 @@ void VorkelPl_arch::clrPlmtMatrix()
 {
     if (plmtMatrix == nullptr || maxTileX < 0 || maxTileY < 0)
         return;
-    const std::size_t cells = (static_cast<std::size_t>(maxTileX) + 1) * (static_cast<std::size_t>(maxTileY) + 1);
+    const std::size_t cells = plmtCellCount();
     for (std::size_t i = 0; i < cells; ++i)
         plmtMatrix[i].placement = 0;
 }

@@ -55,7 +55,7 @@ TEST(ExpandSiteLocs, FlagsOnASmallArchitecture)
                 continue;
             ++held;
             const coord_t tile = t.arch.getXY2TileXY({all[i].locX, all[i].locY});
-            EXPECT_EQ(static_cast<std::size_t>(tile.x * (t.arch.maxTileY + 1) + tile.y), i) << c.what;
+            EXPECT_EQ(t.arch.plmtCellIndex(tile.x, tile.y), i) << c.what;
         }
         EXPECT_EQ(held, 7) << c.what;
     }

@@ -25,7 +25,7 @@ protected:
 
     const plmtCell& cell(std::int32_t tx, std::int32_t ty) const
     {
-        return arch.plmtMatrix[tx * (arch.maxTileY + 1) + ty];
+        return arch.plmtMatrix[arch.plmtCellIndex(tx, ty)];
     }
 
     VorkelPl_arch arch;

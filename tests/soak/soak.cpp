@@ -149,7 +149,7 @@ digest digest_of(const VorkelPl_arch& a)
         digest::add(d.grid, a.xToTileX[x]);
     for (std::int32_t y = 0; y <= a.maxY; ++y)
         digest::add(d.grid, a.yToTileY[y]);
-    const std::size_t cells = static_cast<std::size_t>(a.maxTileX + 1) * static_cast<std::size_t>(a.maxTileY + 1);
+    const std::size_t cells = a.plmtCellCount();
     for (std::size_t i = 0; i < cells; ++i) {
         const plmtCell& c = a.plmtMatrix[i];
         const auto type = std::find(a.sites.begin(), a.sites.end(), c.siteType) - a.sites.begin();
@@ -175,7 +175,7 @@ bool lookups_hold(VorkelPl_arch& a, std::mt19937_64& rng)
                     const coord_t tile = a.getXY2TileXY(loc);
                     if (tile.x < 0 || tile.y < 0 || a.getY2TileY(loc.y) != tile.y)
                         return false;
-                    const plmtCell& c = a.plmtMatrix[static_cast<std::size_t>(tile.x) * (a.maxTileY + 1) + tile.y];
+                    const plmtCell& c = a.plmtMatrix[a.plmtCellIndex(tile.x, tile.y)];
                     if (global ? c.siteType == nullptr || std::strcmp(c.siteType->name, "GlobalIO") != 0
                                : c.siteType != s || c.locX != loc.x || c.locY != loc.y)
                         return false;
@@ -194,7 +194,7 @@ bool lookups_hold(VorkelPl_arch& a, std::mt19937_64& rng)
 // Placement words written by the tool, then cleared.
 bool clear_holds(VorkelPl_arch& a)
 {
-    const std::size_t cells = static_cast<std::size_t>(a.maxTileX + 1) * static_cast<std::size_t>(a.maxTileY + 1);
+    const std::size_t cells = a.plmtCellCount();
     for (std::size_t i = 0; i < cells; ++i)
         a.plmtMatrix[i].placement = static_cast<std::uint32_t>(i) | 1u;
     a.clrPlmtMatrix();

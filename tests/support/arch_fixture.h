@@ -57,10 +57,9 @@ int thrown_int(F&& f)
 // Every cell of the matrix, in element order.
 inline std::vector<plmtCell> cells(const VorkelPl_arch& arch)
 {
-    if (arch.plmtMatrix == nullptr || arch.maxTileX < 0 || arch.maxTileY < 0)
+    if (arch.plmtMatrix == nullptr)
         return {};
-    const auto n = static_cast<std::size_t>(arch.maxTileX + 1) * static_cast<std::size_t>(arch.maxTileY + 1);
-    return {arch.plmtMatrix, arch.plmtMatrix + n};
+    return {arch.plmtMatrix, arch.plmtMatrix + arch.plmtCellCount()};
 }
 
 inline std::vector<std::int32_t> x_table(const VorkelPl_arch& arch)
@@ -92,7 +91,7 @@ inline void give_grid(VorkelPl_arch& arch, const std::vector<std::int32_t>& xt, 
     std::copy(xt.begin(), xt.end(), arch.xToTileX);
     arch.yToTileY = new std::int32_t[yt.size()];
     std::copy(yt.begin(), yt.end(), arch.yToTileY);
-    const auto n = static_cast<std::size_t>(max_tile_x + 1) * static_cast<std::size_t>(max_tile_y + 1);
+    const std::size_t n = arch.plmtCellCount();
     arch.plmtMatrix = new plmtCell[n];
     std::fill_n(arch.plmtMatrix, n, plmtCell{-1, -1, 0, nullptr});
 }

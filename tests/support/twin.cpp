@@ -68,9 +68,7 @@ std::string difference(const twin& t)
             d << "y table differs; ";
     }
     if (r.has_matrix) {
-        const std::size_t cells = a.maxTileX < 0 || a.maxTileY < 0 ? 0
-                                                                   : static_cast<std::size_t>(a.maxTileX + 1) *
-                                                                         static_cast<std::size_t>(a.maxTileY + 1);
+        const std::size_t cells = a.plmtCellCount();
         if (cells != r.matrix.size())
             return d.str() + "matrix size differs; ";
         for (std::size_t i = 0; i < cells; ++i) {

@@ -196,7 +196,7 @@ const plmtCell* grid_run::cell(coord_t tile) const
 {
     if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
         return nullptr;
-    return &arch_.plmtMatrix[detail::cell_index(tile.x, tile.y, arch_.maxTileY)];
+    return &arch_.plmtMatrix[arch_.plmtCellIndex(tile.x, tile.y)];
 }
 
 std::vector<std::int64_t> grid_run::tiles_per_site() const

@@ -1,6 +1,6 @@
 // The readings of the architecture that the library and the inspector share:
-// the recognised site-type names, how each operation reads a step, the band
-// reach and the cell index of the matrix. One home for each, so that the
+// the recognised site-type names, how each operation reads a step and the
+// band reach (the cell index is public: VorkelPl_arch::plmtCellIndex). One home for each, so that the
 // tool can never read an architecture differently from the library. (The
 // literal reference of the tests keeps its own reading, on purpose.)
 #pragma once
@@ -74,11 +74,5 @@ constexpr std::int32_t cut_y_step(std::int32_t step) { return step == 0 ? 32 : s
 
 // The largest distance from a band's first row to a row that joins the band.
 inline constexpr std::int32_t band_reach = 42;
-
-// The matrix element of tile (tx, ty): columns one after the other.
-constexpr std::size_t cell_index(std::int32_t tx, std::int32_t ty, std::int32_t max_tile_y)
-{
-    return static_cast<std::size_t>(tx) * (static_cast<std::size_t>(max_tile_y) + 1) + static_cast<std::size_t>(ty);
-}
 
 } // namespace vorkel::detail
