@@ -20,7 +20,7 @@ inline void record_on_tile(plmtCell& cell, const coord_t& tile, const site* s, c
                            BeforeThrow&& before_throw)
 {
     if (cell.siteType != nullptr) {
-        if (!(is_named(cell.siteType->name, global_io) && is_named(s->name, global_io))) {
+        if (!may_share_tile(*cell.siteType, *s)) {
             before_throw();
             messages::overlap(s->name, cell.siteType->name, loc, tile);
             throw 0;

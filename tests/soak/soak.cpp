@@ -16,6 +16,7 @@
 #include <vorkel/pl_arch.h>
 
 #include <shw32.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ using vorkel::test::outcome_of;
 // merges no two rows and every flag combination builds without an overlap;
 // x 1 holds "GlobalMUX" only on the rows where x 0 holds no I/O, so that
 // merging the first columns makes none either.
-constexpr std::int32_t row_pitch = 43;
+constexpr std::int32_t row_pitch = vorkel::detail::band_reach + 1;
 constexpr std::int32_t core_rows = 40;     // even
 constexpr std::int32_t core_columns = 192; // blocks of 15 "core" columns and one "memoryDmux"
 constexpr std::int32_t right_x = core_columns + 2;
@@ -167,17 +168,17 @@ digest digest_of(const VorkelPl_arch& a)
 bool lookups_hold(VorkelPl_arch& a, std::mt19937_64& rng)
 {
     for (const site* s : a.sites) {
-        const bool global = std::strcmp(s->name, "GlobalIO") == 0;
         for (const siteLoc& l : s->locs)
             for (std::int32_t i = 0; i < l.xCount; ++i)
                 for (std::int32_t j = 0; j < l.yCount; ++j) {
-                    const coord_t loc{l.xStart + i * std::max(1, l.xStep), l.yStart + j * std::max(1, l.yStep)};
+                    const coord_t loc{static_cast<std::int32_t>(l.xStart + i * vorkel::detail::build_step(l.xStep)),
+                                      static_cast<std::int32_t>(l.yStart + j * vorkel::detail::build_step(l.yStep))};
                     const coord_t tile = a.getXY2TileXY(loc);
                     if (tile.x < 0 || tile.y < 0 || a.getY2TileY(loc.y) != tile.y)
                         return false;
                     const plmtCell& c = a.plmtMatrix[a.plmtCellIndex(tile.x, tile.y)];
-                    if (global ? c.siteType == nullptr || std::strcmp(c.siteType->name, "GlobalIO") != 0
-                               : c.siteType != s || c.locX != loc.x || c.locY != loc.y)
+                    const bool shared = c.siteType != nullptr && c.siteType != s && vorkel::detail::may_share_tile(*c.siteType, *s);
+                    if (!shared && (c.siteType != s || c.locX != loc.x || c.locY != loc.y))
                         return false;
                 }
     }

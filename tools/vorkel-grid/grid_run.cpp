@@ -83,8 +83,6 @@ std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_
 
 } // namespace
 
-bool is_global_io(const site& s) { return detail::is_named(s.name, detail::global_io); }
-
 std::string flag_text(const build_flags& flags)
 {
     std::string t;
@@ -173,7 +171,7 @@ std::optional<overlap> grid_run::locate_overlap()
         const plmtCell* c = cell(tile);
         if (c != nullptr) { // the library skips a location without a tile, and so do we
             const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
-            if (taken[element] && c->siteType != nullptr && !(is_global_io(sites_[i]) && is_global_io(*c->siteType))) {
+            if (taken[element] && c->siteType != nullptr && !detail::may_share_tile(*c->siteType, sites_[i])) {
                 found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked};
                 return false;
             }
@@ -249,7 +247,7 @@ check_result grid_run::check(progress_counter* progress)
                      std::to_string(arch_.getY2TileY(loc.y)));
         const bool holds_it = c->siteType == &sites_[i] && c->locX == loc.x && c->locY == loc.y;
         // A later "GlobalIO" location may have taken a "GlobalIO" tile over.
-        const bool taken_over = c->siteType != nullptr && is_global_io(sites_[i]) && is_global_io(*c->siteType);
+        const bool taken_over = c->siteType != nullptr && detail::may_share_tile(*c->siteType, sites_[i]);
         if (!holds_it && !taken_over)
             mismatch(who + ": its tile " + text(tile) + " holds " +
                      (c->siteType ? std::string(c->siteType->name) + " " + text({c->locX, c->locY}) : "nothing"));

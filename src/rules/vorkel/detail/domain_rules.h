@@ -24,6 +24,13 @@ inline constexpr const char* memory_dmux = "memoryDmux";
 
 inline bool is_named(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
 
+// Two locations of these site types may share a tile: only "GlobalIO" with
+// "GlobalIO". Any other pair on one tile is an overlap.
+inline bool may_share_tile(const site& holder, const site& newcomer)
+{
+    return is_named(holder.name, global_io) && is_named(newcomer.name, global_io);
+}
+
 // Two arrays with the same six values.
 constexpr bool same_array(const siteLoc& a, const siteLoc& b)
 {
