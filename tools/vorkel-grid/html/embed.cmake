@@ -1,4 +1,4 @@
-# Writes the C++ source of the page's fixed text (html_assets.h) at build
+# Writes the C++ source of the page's fixed text (OUTPUT, html_assets.cpp, declared by html_assets.h) at build
 # time: page.html with each "/*@include FILE@*/" replaced by that file of this
 # folder, split at "@data@" into the text before the grid's data and the text
 # after it. Run as
