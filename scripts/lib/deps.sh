@@ -1,8 +1,22 @@
-# Package checks and the job count shared by the project's scripts. Source it, then call
+# Package lists, package checks and the job count shared by the project's
+# scripts. Source it, then use the lists of what the script does and call
 #   need_packages NAME...       required: installed when root, else named and fatal
 #   want_packages NAME...       optional: installed when root, else named; returns 1 if missing
 #   job_count                   parallel jobs: VORKEL_JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else every core
 # apt-get update runs at most once per script run.
+
+# The Debian packages of each purpose, one list each.
+# To configure and build the library with its tests and benchmarks (what the
+# linux preset builds: the soak and the fuzz targets need the same).
+build_packages=(cmake ninja-build g++ pkg-config binutils libmimalloc-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The inspector vorkel-grid, which every top-level native build configures.
+inspector_packages=(nlohmann-json3-dev libcli11-dev)
+# The inspector's checks: pictures rendered and validated, the manual page
+# made and formatted.
+inspector_test_packages=(librsvg2-bin libxml2-utils help2man groff-base)
+# The inspector's page in headless Chromium, through Selenium.
+browser_packages=(chromium chromium-driver python3-selenium)
 
 job_count() {
   local jobs=${VORKEL_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}}
