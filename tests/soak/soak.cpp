@@ -35,13 +35,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "build_flags.h"
+#include "memory_probe.h"
 #include "outcome.h"
 #include "owned_arch.h"
 #include "records_io.h"
 #include "reference.h"
+#include "stdout_capture.h"
 
 namespace {
 
+using vorkel::test::build;
+using vorkel::test::binding_reaches_manager;
+using vorkel::test::flags;
+using vorkel::test::flags_from_bits;
+using vorkel::test::null_sink;
 using vorkel::test::outcome;
 using vorkel::test::outcome_of;
 
@@ -103,13 +111,6 @@ struct soak_arch : vorkel::test::owned_arch {
                 return *s;
         std::abort();
     }
-};
-
-// Swallows the library's diagnostics without allocating.
-class null_buffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 [[noreturn]] void fail(long cycle, const char* what)
@@ -223,24 +224,10 @@ long status_bytes(const char* field)
 }
 long resident_bytes() { return status_bytes("VmRSS"); }
 
-bool binding_reaches_manager()
-{
-    const long before = Shw32LiveBlocks();
-    int* volatile probe = new int(7);
-    const bool counted = Shw32LiveBlocks() == before + 1;
-    delete probe;
-    return counted;
-}
-
 // The operations that allocation failures are injected into.
 enum class op { build, rebuild, io_cut, single_cut };
 constexpr std::array<op, 4> all_ops = {op::build, op::rebuild, op::io_cut, op::single_cut};
 const char* const op_names[] = {"build", "rebuild", "I/O cut", "single cut"};
-
-struct flags {
-    bool band, keep, merge;
-};
-constexpr flags flag_set(int f) { return {(f & 1) != 0, (f & 2) != 0, (f & 4) != 0}; }
 
 struct soak {
     std::vector<site_type> types = mid_size_architecture();
@@ -249,7 +236,7 @@ struct soak {
     std::array<long, 4> allocations_needed{}; // per op, with flags 0
     long largest_grid = 0;                    // bytes of tables and matrix
     std::mt19937_64 rng;
-    null_buffer quiet_buffer;
+    null_sink quiet_buffer;
     std::ostream quiet{&quiet_buffer};
 
     // Counters for the report.
@@ -262,10 +249,10 @@ struct soak {
     // answers how it ended.
     outcome run(op o, int flag_bits, long grant, long cycle)
     {
-        const flags f = flag_set(flag_bits);
+        const flags f = flags_from_bits(flag_bits);
         soak_arch a(types);
         if (o == op::rebuild)
-            a.arch.expandSiteLocs(f.band, f.keep, f.merge);
+            build(a.arch, f);
         std::vector<siteLoc> list = a.of("RegularIO").locs;
         const siteLoc& hit = list[static_cast<std::size_t>(rng() % list.size())];
         const std::int32_t x =
@@ -277,7 +264,7 @@ struct soak {
             switch (o) {
             case op::build:
             case op::rebuild:
-                a.arch.expandSiteLocs(f.band, f.keep, f.merge);
+                build(a.arch, f);
                 break;
             case op::io_cut:
                 a.arch.removeOverlapFromIOSites(&a.of("GlobalIO"));
@@ -295,7 +282,7 @@ struct soak {
             a.arch.contractSiteLocs();
             if (a.arch.xToTileX != nullptr || a.arch.yToTileY != nullptr || a.arch.plmtMatrix != nullptr)
                 fail(cycle, "contractSiteLocs left a table");
-            a.arch.expandSiteLocs(f.band, f.keep, f.merge);
+            build(a.arch, f);
             if (digest_of(a.arch).grid != built[static_cast<std::size_t>(flag_bits)].grid)
                 fail(cycle, "a rebuild after a failed build made another grid");
             if (!lookups_hold(a.arch, rng))
@@ -308,7 +295,7 @@ struct soak {
     {
         for (int f = 0; f < 8; ++f) {
             soak_arch a(types);
-            a.arch.expandSiteLocs(flag_set(f).band, flag_set(f).keep, flag_set(f).merge);
+            build(a.arch, flags_from_bits(f));
             built[static_cast<std::size_t>(f)] = digest_of(a.arch);
             const long cells = long{a.arch.maxTileX + 1} * (a.arch.maxTileY + 1);
             largest_grid =
@@ -330,9 +317,9 @@ struct soak {
         std::array<int, 8> order{0, 1, 2, 3, 4, 5, 6, 7};
         std::shuffle(order.begin(), order.end(), rng);
         for (int f : order) {
-            const flags fl = flag_set(f);
+            const flags fl = flags_from_bits(f);
             soak_arch a(types);
-            a.arch.expandSiteLocs(fl.band, fl.keep, fl.merge);
+            build(a.arch, fl);
             ++builds;
             if (!(digest_of(a.arch) == built[static_cast<std::size_t>(f)]))
                 fail(n, "a build made another grid than the first");
@@ -343,7 +330,7 @@ struct soak {
             a.arch.contractSiteLocs();
             if (a.arch.xToTileX != nullptr || a.arch.yToTileY != nullptr || a.arch.plmtMatrix != nullptr)
                 fail(n, "contractSiteLocs left a table");
-            a.arch.expandSiteLocs(fl.band, fl.keep, fl.merge);
+            build(a.arch, fl);
             ++rebuilds;
             if (!(digest_of(a.arch) == built[static_cast<std::size_t>(f)]))
                 fail(n, "a rebuild made another grid than the first");
@@ -408,7 +395,7 @@ int main(int argc, char** argv)
     std::printf("soak: %.0f s, key %llu\n", seconds, static_cast<unsigned long long>(key));
     std::fflush(stdout);
 
-    null_buffer silent;
+    null_sink silent;
     std::streambuf* old = std::cout.rdbuf(&silent);
     soak s(key);
     s.learn();

@@ -1,11 +1,11 @@
 // Allocation counting and failure injection through the memory manager. Both
 // mean something only when the process's global new reaches the manager,
 // which sanitizer and memcheck runs replace: tests then skip themselves.
+// Free of any test framework (the soak uses it); VORKEL_REQUIRE_BINDING is for
+// GoogleTest files.
 #pragma once
 
 #include <shw32.h>
-
-#include <gtest/gtest.h>
 
 namespace vorkel::test {
 

@@ -1,6 +1,7 @@
 // Collecting what is written to std::cout (the library writes its messages
 // there): a stream buffer that appends to a string and keeps its storage from
-// one use to the next, and the two ways of pointing std::cout at one. Free of
+// one use to the next, one that swallows everything, and the two ways of
+// pointing std::cout at one. Free of
 // any test framework, so that the fuzz targets use it too.
 #pragma once
 
@@ -27,6 +28,13 @@ protected:
         text.append(s, static_cast<std::size_t>(n));
         return n;
     }
+};
+
+// Swallows what is written, without allocating.
+class null_sink : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 // Standard output goes to `sink` while this lives.
