@@ -43,9 +43,15 @@ bool refused_by_the_kernel(std::size_t bytes) noexcept
 // the address space (ulimit -v) leaves no room for one. The C heap grows by
 // pages, so the engine takes such a block from there and notes it in a map,
 // whose release then goes back to the C heap. Until the first such block the
-// map is not looked at: a release costs one relaxed load more.
+// map is not looked at: a release costs one relaxed load more. Once the C
+// heap has served a block that mimalloc could not, the next ones go there
+// straight away, and mimalloc is asked again only every 256th time (blocks
+// given back may have made room): a process that lives under such a limit
+// does not pay for a failed mapping on every allocation.
 block_map c_heap_blocks;
 std::atomic<bool> c_heap_in_use{false};
+std::atomic<unsigned> c_heap_streak{0};
+constexpr unsigned streak_length = 256;
 
 void* from_the_c_heap(std::size_t bytes) noexcept
 {
@@ -71,9 +77,18 @@ void* engine_allocate(std::size_t bytes) noexcept
     if (refused_by_the_kernel(bytes))
         return nullptr;
     const std::size_t size = bytes < smallest ? smallest : bytes;
-    void* block = mi_malloc(size);
-    if (block == nullptr)
+    void* block = nullptr;
+    // A plain load and store: two threads may both take one step of the
+    // streak, which only shortens it.
+    if (const unsigned streak = c_heap_streak.load(std::memory_order_relaxed); streak != 0) {
+        c_heap_streak.store(streak - 1, std::memory_order_relaxed);
         block = from_the_c_heap(size);
+    }
+    if (block == nullptr) {
+        block = mi_malloc(size);
+        if (block == nullptr && (block = from_the_c_heap(size)) != nullptr)
+            c_heap_streak.store(streak_length - 1, std::memory_order_relaxed);
+    }
     if (block != nullptr)
         count_allocated();
     return block;
