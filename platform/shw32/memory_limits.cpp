@@ -41,11 +41,16 @@ struct path_text {
     }
 };
 
-// A file read line by line through a fixed buffer. A line longer than the
-// buffer is dropped: none of the lines looked for is that long.
+// The file `name` in `dir`, read line by line through a fixed buffer. A line
+// longer than the buffer is dropped: none of the lines looked for is that long.
 class line_reader {
 public:
-    explicit line_reader(const char* path) noexcept : fd_(::open(path, O_RDONLY | O_CLOEXEC)) { }
+    line_reader(const char* dir, const char* name) noexcept
+    {
+        path_text path;
+        path.add(dir).add("/").add(name);
+        fd_ = path.ok ? ::open(path.s, O_RDONLY | O_CLOEXEC) : -1;
+    }
     ~line_reader()
     {
         if (fd_ >= 0)
@@ -92,7 +97,7 @@ public:
     }
 
 private:
-    int fd_;
+    int fd_ = -1;
     char buf_[4096];
     std::size_t begin_ = 0, end_ = 0;
     bool at_end_ = false, skipping_ = false;
@@ -104,11 +109,7 @@ std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) noexcept { return
 // "unlimited" (a count near 2^63) and where the file is missing.
 std::uint64_t limit_in(const path_text& dir, const char* file) noexcept
 {
-    path_text path;
-    path.add(dir.s, dir.n).add("/").add(file);
-    if (!path.ok)
-        return no_limit;
-    line_reader reader(path.s);
+    line_reader reader(dir.s, file);
     const char* line = reader.next();
     if (line == nullptr || *line < '0' || *line > '9')
         return no_limit;
@@ -194,10 +195,8 @@ bool has_option(char* options, const char* wanted) noexcept
 // "<n>:<controllers>:<path>" with "memory" among the controllers for version 1.
 bool read_membership(const limit_places& places, hierarchy& v2, hierarchy& v1) noexcept
 {
-    path_text file;
-    file.add(places.proc_self).add("/cgroup");
-    line_reader reader(file.s);
-    if (!file.ok || !reader.open())
+    line_reader reader(places.proc_self, "cgroup");
+    if (!reader.open())
         return false;
     while (char* line = reader.next()) {
         char* first = std::strchr(line, ':');
@@ -221,10 +220,8 @@ bool read_membership(const limit_places& places, hierarchy& v2, hierarchy& v1) n
 // separator "-" come the file system type, the source and its options.
 bool read_mounts(const limit_places& places, hierarchy& v2, hierarchy& v1) noexcept
 {
-    path_text file;
-    file.add(places.proc_self).add("/mountinfo");
-    line_reader reader(file.s);
-    if (!file.ok || !reader.open())
+    line_reader reader(places.proc_self, "mountinfo");
+    if (!reader.open())
         return false;
     while (char* line = reader.next()) {
         char* fields[5] = {};
