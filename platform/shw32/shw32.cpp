@@ -9,7 +9,7 @@
 #include "engine.h"
 #include "live_count.h"
 #if defined(__linux__)
-#include "memory_limits.h"
+#  include "memory_limits.h"
 #endif
 
 #include <atomic>

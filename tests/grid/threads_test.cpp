@@ -16,17 +16,17 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
-#define VORKEL_DUP _dup
-#define VORKEL_DUP2 _dup2
-#define VORKEL_CLOSE _close
-#define VORKEL_FILENO _fileno
+#  include <io.h>
+#  define VORKEL_DUP _dup
+#  define VORKEL_DUP2 _dup2
+#  define VORKEL_CLOSE _close
+#  define VORKEL_FILENO _fileno
 #else
-#include <unistd.h>
-#define VORKEL_DUP dup
-#define VORKEL_DUP2 dup2
-#define VORKEL_CLOSE close
-#define VORKEL_FILENO fileno
+#  include <unistd.h>
+#  define VORKEL_DUP dup
+#  define VORKEL_DUP2 dup2
+#  define VORKEL_CLOSE close
+#  define VORKEL_FILENO fileno
 #endif
 
 #include "arch_fixture.h"
@@ -252,10 +252,7 @@ void expect_whole_messages(const char* what)
     }
 }
 
-TEST(Threads, MessagesComeOutWholeOnSynchronisedStreams)
-{
-    expect_whole_messages("std::cout synchronised with stdio");
-}
+TEST(Threads, MessagesComeOutWholeOnSynchronisedStreams) { expect_whole_messages("std::cout synchronised with stdio"); }
 
 // Last in this file: the standard streams cannot be synchronised again, and a
 // Windows test program runs all its tests in one process.

@@ -19,15 +19,15 @@
 #include "memory_probe.h"
 
 #if defined(__linux__)
-#include <malloc.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <malloc.h>
+#  include <sched.h>
+#  include <sys/mount.h>
+#  include <sys/resource.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 
-#include <fstream>
-#include <functional>
+#  include <fstream>
+#  include <functional>
 #endif
 
 namespace vorkel::test {
@@ -211,7 +211,7 @@ int in_child(bool private_mounts, const std::function<int()>& body)
     const pid_t child = fork();
     if (child == 0) {
         if (private_mounts &&
-            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+            (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0))
             _exit(cannot_isolate);
         _exit(body());
     }
@@ -275,7 +275,7 @@ TEST(MemoryManager, RefusesTheImpossibleWithoutProc)
     }
 }
 
-#if !defined(VORKEL_SHW32_ENGINE_C_HEAP)
+#  if !defined(VORKEL_SHW32_ENGINE_C_HEAP)
 // A process whose address-space limit leaves no room for another of
 // mimalloc's 32 MiB segments still gets its blocks, from the C heap, and
 // gives them back there: none is lost or released to the wrong heap.
@@ -317,7 +317,7 @@ TEST(MemoryManager, TightAddressSpaceTakesTheCHeap)
     });
     EXPECT_EQ(code, 0) << "1: no block from the C heap, 2: live count off, 10: no limit set, above 128: killed";
 }
-#endif
+#  endif
 #endif
 
 } // namespace

@@ -14,7 +14,7 @@ int main()
     return 0;
 }
 #else
-#include <vorkel/pl_arch.h>
+#  include <vorkel/pl_arch.h>
 
 int main()
 {
