@@ -99,6 +99,19 @@ public:
 // when setSiteForTile writes over a cell that holds a location but no site
 // type; and "Error" (a left piece) or " Error" (a right piece) when a cut
 // leaves a piece on a row that has no tile row in the grid still held.
+//
+// A host with threads: each message is composed whole and written to
+// std::cout with one write call, then flushed, under a lock of the library's
+// own, so the library's messages never interleave with one another and never
+// race on the stream among themselves, whatever stream buffer std::cout has.
+// Beside the host's own output they stay whole, and the host's concurrent use
+// of std::cout stays free of data races, only while the standard streams are
+// synchronised with C stdio (the default): one stream call is then one locked
+// write of stdout. A host that calls std::ios::sync_with_stdio(false), or
+// points std::cout at a stream buffer of its own, and writes to std::cout from
+// one thread while another may be inside a grid member, must keep those
+// writes and the library's calls apart itself (run the grid members while no
+// other thread writes to std::cout, or keep the streams synchronised).
 class VORKEL_API VorkelPl_arch {
 public:
     VorkelPl_arch() = default;

@@ -1,11 +1,16 @@
 // The manager's entries: the failure countdown that tests use to make the
-// k-th allocation fail, in front of the allocator engine (engine.h), and the
-// live-block count (live_count.h). Nothing here takes a lock on the way of a
-// block: the countdown is one relaxed load while it is off.
+// k-th allocation fail, in front of the allocator engine (engine.h), the
+// refusal of a request larger than the process's memory cgroup allows (on
+// Linux, memory_limits.h), and the live-block count (live_count.h). Nothing
+// here takes a lock on the way of a block: the countdown is one relaxed load
+// while it is off.
 #include <shw32.h>
 
 #include "engine.h"
 #include "live_count.h"
+#if defined(__linux__)
+#  include "memory_limits.h"
+#endif
 
 #include <atomic>
 
@@ -35,6 +40,10 @@ void* Shw32Allocate(std::size_t bytes)
 {
     if (!take_one_allowance())
         return nullptr;
+#if defined(__linux__)
+    if (bytes >= shw32::detail::checked_from && shw32::detail::beyond_the_cgroup(bytes))
+        return nullptr;
+#endif
     return shw32::detail::engine_allocate(bytes);
 }
 

@@ -1,6 +1,7 @@
 // Every text the library writes to standard output, one function each. The
 // numbers are written in plain decimal whatever format flags, width or locale
-// the host has set on std::cout; each message ends with a line end and a flush.
+// the host has set on std::cout; each message ends with a line end, goes out
+// whole in one write, and is flushed.
 #pragma once
 
 #include <vorkel/pl_arch.h>

@@ -1,6 +1,8 @@
 // The library's messages come out in plain decimal, byte for byte the same,
 // whatever the host has set on std::cout: hexadecimal with a base prefix, a
-// width with a fill character, a locale that groups digits.
+// width with a fill character, a locale that groups digits; and a message
+// longer than the library's own buffer is written as exactly, with or without
+// memory for a larger one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "arch_fixture.h"
+#include "memory_probe.h"
 
 namespace vorkel::test {
 namespace {
@@ -82,6 +85,29 @@ TEST(Messages, AreDecimalWhateverTheHostSetOnStdout)
             std::cout.width(0);
             std::cout.imbue(locale);
             EXPECT_EQ(text, c.expected) << c.what << ", std::cout " << host.what;
+        }
+}
+
+TEST(Messages, LongNamesComeOutExactlyWithOrWithoutMemory)
+{
+    const bool refusable = binding_reaches_manager();
+    for (const std::size_t length : {std::size_t{400}, std::size_t{511}, std::size_t{3000}})
+        for (const bool refused : {false, true}) {
+            const std::string name(length, 'n');
+            const std::string expected = "Internal Error: location array out of range in architecture file\n   " +
+                                         name + "\nlocation array in the architecture file: (-1, 0, 1, 1, 1, 1)\n";
+            std::string text;
+            {
+                test_arch t{{name.c_str(), {{-1, 0, 1, 1, 1, 1}}}};
+                stdout_capture out(2 * expected.size());
+                {
+                    fail_after limit(refused ? 0 : -1);
+                    EXPECT_EQ(thrown_int([&] { t.arch.expandSiteLocs(); }), 0);
+                }
+                text = out.text();
+            }
+            EXPECT_EQ(text, expected) << "a name of " << length << " characters, memory "
+                                      << (refused ? refusable ? "refused" : "not refusable here" : "as it is");
         }
 }
 

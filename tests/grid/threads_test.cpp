@@ -1,15 +1,33 @@
 // Distinct architectures on distinct threads: each thread builds, looks up,
 // clears, cuts and contracts its own objects under every flag setting while
 // the others do the same and churn the memory manager, and must get exactly
-// what one thread alone gets.
+// what one thread alone gets; and the messages of builds on several threads at
+// once come out whole, on a synchronised and on an unsynchronised std::cout.
 #include <shw32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#  include <io.h>
+#  define VORKEL_DUP _dup
+#  define VORKEL_DUP2 _dup2
+#  define VORKEL_CLOSE _close
+#  define VORKEL_FILENO _fileno
+#else
+#  include <unistd.h>
+#  define VORKEL_DUP dup
+#  define VORKEL_DUP2 dup2
+#  define VORKEL_CLOSE close
+#  define VORKEL_FILENO fileno
+#endif
 
 #include "arch_fixture.h"
 
@@ -109,6 +127,139 @@ TEST(Threads, DistinctObjectsDoNotInterfere)
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
     EXPECT_EQ(Shw32LiveBlocks(), baseline);
+}
+
+// The process's standard output (file descriptor 1, under the C library's
+// stdout and std::cout alike) goes to a temporary file while this lives.
+class stdout_to_file {
+public:
+    stdout_to_file() : file_(std::tmpfile())
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        if (file_ != nullptr) {
+            saved_ = VORKEL_DUP(1);
+            VORKEL_DUP2(VORKEL_FILENO(file_), 1);
+        }
+    }
+    ~stdout_to_file() { finish(); }
+    stdout_to_file(const stdout_to_file&) = delete;
+    stdout_to_file& operator=(const stdout_to_file&) = delete;
+
+    bool open() const { return file_ != nullptr; }
+    // Puts standard output back and answers what reached the file.
+    std::string finish()
+    {
+        std::string text;
+        if (file_ == nullptr)
+            return text;
+        std::cout.flush();
+        std::fflush(stdout);
+        VORKEL_DUP2(saved_, 1);
+        VORKEL_CLOSE(saved_);
+        std::rewind(file_);
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file_)) > 0;)
+            text.append(chunk, n);
+        std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+// A build that fails with a message of its own for each thread: an overlap of
+// two site types named after the thread on even threads, a location array
+// that starts left of x 0 on odd ones.
+struct failing_build {
+    explicit failing_build(int thread)
+        : first("first" + std::to_string(thread)), second("second" + std::to_string(thread)), t(thread)
+    {
+    }
+    // Builds and answers whether it threw the architecture-file error.
+    bool run() const
+    {
+        test_arch a;
+        if (t % 2 == 0) {
+            a.add(first.c_str(), {{100 * t + 7, 3 * t + 1, 1, 1, 1, 1}});
+            a.add(second.c_str(), {{100 * t + 7, 3 * t + 1, 1, 1, 1, 1}});
+        } else {
+            a.add(first.c_str(), {{-t, 40 + t, 1, 1, 2, 2}});
+        }
+        try {
+            a.arch.expandSiteLocs();
+        } catch (int code) {
+            return code == 0;
+        }
+        return false;
+    }
+    std::string first, second;
+    int t;
+};
+
+// Runs every thread's failing build `rounds` times, all threads at once,
+// under the capture, and checks that what came out is each thread's message
+// (as one build alone writes it) `rounds` times, whole, in some order.
+void expect_whole_messages(const char* what)
+{
+    constexpr int threads = 8;
+    constexpr int rounds = 300;
+    std::vector<failing_build> builds;
+    std::vector<std::string> alone;
+    for (int t = 0; t < threads; ++t) {
+        builds.emplace_back(t);
+        stdout_capture out;
+        builds.back().run();
+        alone.push_back(out.text());
+        ASSERT_FALSE(alone.back().empty()) << what;
+    }
+
+    std::vector<int> failed(threads, 0);
+    stdout_to_file file;
+    ASSERT_TRUE(file.open()) << what << ": no temporary file";
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (int r = 0; r < rounds; ++r)
+                    failed[t] += !builds[t].run();
+            });
+        for (std::thread& w : workers)
+            w.join();
+    }
+    const std::string text = file.finish();
+
+    std::vector<int> seen(threads, 0);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        int t = 0;
+        while (t < threads && text.compare(at, alone[t].size(), alone[t]) != 0)
+            ++t;
+        if (t == threads) {
+            ADD_FAILURE() << what << ": a message broken at byte " << at << ":\n"
+                          << text.substr(at > 80 ? at - 80 : 0, 240);
+            return;
+        }
+        ++seen[t];
+        at += alone[t].size();
+    }
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(failed[t], 0) << what << ", thread " << t;
+        EXPECT_EQ(seen[t], rounds) << what << ", thread " << t;
+    }
+}
+
+TEST(Threads, MessagesComeOutWholeOnSynchronisedStreams) { expect_whole_messages("std::cout synchronised with stdio"); }
+
+// Last in this file: the standard streams cannot be synchronised again, and a
+// Windows test program runs all its tests in one process.
+TEST(Threads, MessagesComeOutWholeAndRaceFreeAfterSyncWithStdioFalse)
+{
+    std::ios::sync_with_stdio(false);
+    expect_whole_messages("after std::ios::sync_with_stdio(false)");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The memory manager's contract: its promises for every block, the failure
-// countdown, the exact live-block count across threads, and (where the engine
-// is the C heap) blocks that reach it from the C heap by another road.
+// countdown, the exact live-block count across threads, (where the engine is
+// the C heap) blocks that reach it from the C heap by another road, and (on
+// Linux) the refusal of requests larger than the machine or the memory cgroup
+// allows where /proc cannot be read, and blocks for a process whose address
+// space is too tight for mimalloc.
 #include <shw32.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,18 @@
 #include <vector>
 
 #include "memory_probe.h"
+
+#if defined(__linux__)
+#  include <malloc.h>
+#  include <sched.h>
+#  include <sys/mount.h>
+#  include <sys/resource.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+
+#  include <fstream>
+#  include <functional>
+#endif
 
 namespace vorkel::test {
 namespace {
@@ -182,6 +197,128 @@ TEST(MemoryManager, RuntimeStringStorageComesOutEven)
     }
     EXPECT_EQ(Shw32LiveBlocks(), baseline);
 }
+
+#if defined(__linux__)
+constexpr std::size_t mib = std::size_t{1} << 20;
+constexpr int cannot_isolate = 77;
+
+// Runs `body` in a child process and answers its exit code (128 + the signal
+// if it was killed). With `private_mounts` the child first gets a mount
+// namespace of its own whose mounts do not propagate back, or exits with
+// `cannot_isolate`; what it mounts there is gone when it ends.
+int in_child(bool private_mounts, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (private_mounts &&
+            (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0))
+            _exit(cannot_isolate);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Covers /proc with an empty file system, and the cgroup mounts with one
+// that holds just `memory_max` (none when empty) and no swap.
+bool hide_proc_and_cgroups(const char* memory_max)
+{
+    if (mount("none", "/proc", "tmpfs", 0, "size=64k") != 0)
+        return false;
+    if (mount("none", "/sys/fs/cgroup", "tmpfs", 0, "size=64k") != 0)
+        return false;
+    if (*memory_max != '\0') {
+        std::ofstream("/sys/fs/cgroup/memory.max") << memory_max;
+        std::ofstream("/sys/fs/cgroup/memory.swap.max") << "0\n";
+    }
+    return true;
+}
+
+int overcommit_mode()
+{
+    std::ifstream f("/proc/sys/vm/overcommit_memory");
+    int mode = -1;
+    f >> mode;
+    return mode;
+}
+
+// Where /proc cannot be read, a request larger than memory and swap together
+// is still refused (the kernel answers, unless it overcommits always), and
+// the limit of a cgroup whose files are where they usually are still holds.
+TEST(MemoryManager, RefusesTheImpossibleWithoutProc)
+{
+    const int mode = overcommit_mode();
+    const struct {
+        const char* what;
+        const char* memory_max;
+        std::size_t bytes;
+        bool granted;
+    } cases[] = {
+        {"no limits to read, more than the machine", "", std::size_t{200} << 30, mode == 1},
+        {"no limits to read, a block the machine holds", "", 64 * mib, true},
+        {"a 64 MiB cgroup, twice that", "67108864\n", 128 * mib, false},
+        {"a 64 MiB cgroup, a block within it", "67108864\n", 48 * mib, true},
+    };
+    for (const auto& c : cases) {
+        const int code = in_child(true, [&] {
+            if (!hide_proc_and_cgroups(c.memory_max))
+                return cannot_isolate;
+            void* block = Shw32Allocate(c.bytes);
+            Shw32Release(block);
+            return block != nullptr ? 1 : 0;
+        });
+        if (code == cannot_isolate)
+            GTEST_SKIP() << "no private mount namespace here (needs CAP_SYS_ADMIN)";
+        EXPECT_EQ(code, c.granted ? 1 : 0) << c.what << (c.granted ? ": refused" : ": granted");
+    }
+}
+
+#  if !defined(VORKEL_SHW32_ENGINE_C_HEAP)
+// A process whose address-space limit leaves no room for another of
+// mimalloc's 32 MiB segments still gets its blocks, from the C heap, and
+// gives them back there: none is lost or released to the wrong heap.
+TEST(MemoryManager, TightAddressSpaceTakesTheCHeap)
+{
+    VORKEL_REQUIRE_BINDING();
+    const int code = in_child(false, [] {
+        // Blocks until the C heap holds 8 MiB of them, mimalloc and the C
+        // heap both refuse, or 1 GiB is reached (what earlier tests left in
+        // mimalloc's segments is used up first).
+        constexpr std::size_t block_size = 64 * 1024;
+        constexpr std::size_t most = (std::size_t{1} << 30) / block_size;
+        std::vector<void*> blocks;
+        blocks.reserve(most);
+        std::size_t address_space = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string key; status >> key;)
+            if (key == "VmSize:")
+                status >> address_space;
+        const rlimit tight{address_space * 1024 + 16 * mib, address_space * 1024 + 16 * mib};
+        if (address_space == 0 || setrlimit(RLIMIT_AS, &tight) != 0)
+            return 10;
+        const long live = Shw32LiveBlocks();
+        auto c_heap_in_use = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const std::size_t c_heap_before = c_heap_in_use();
+        while (blocks.size() < most && c_heap_in_use() - c_heap_before < 8 * mib) {
+            void* block = Shw32Allocate(block_size);
+            if (block == nullptr)
+                break;
+            blocks.push_back(block);
+        }
+        const std::size_t from_c_heap = c_heap_in_use() - c_heap_before;
+        for (void* block : blocks)
+            Shw32Release(block);
+        return (from_c_heap < 8 * mib ? 1 : 0) | (Shw32LiveBlocks() != live ? 2 : 0);
+    });
+    EXPECT_EQ(code, 0) << "1: no block from the C heap, 2: live count off, 10: no limit set, above 128: killed";
+}
+#  endif
+#endif
 
 } // namespace
 } // namespace vorkel::test
