@@ -150,6 +150,17 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     EXPECT_EQ(lines_in(picture, "#59a14f"), 4u) << "the ring: two rows, two columns";
     EXPECT_EQ(lines_in(picture, "#f28e2b"), 6u) << "each global pad";
     EXPECT_EQ(lines_in(picture, "#76b7b2"), 59u) << "each global mux column";
+    // Every memory column alike: on whole pixels, two wide.
+    const std::string open = "<g fill=\"#b07aa1\">\n";
+    const std::size_t at = picture.find(open);
+    const std::string group = picture.substr(at, picture.find("</g>", at) - at);
+    const std::regex column("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
+    std::size_t columns = 0;
+    for (std::sregex_iterator m(group.begin(), group.end(), column), end; m != end; ++m, ++columns) {
+        EXPECT_EQ((*m)[1].str().substr((*m)[1].str().size() - 2), ".0") << (*m)[0];
+        EXPECT_EQ((*m)[2].str(), "2.0") << (*m)[0];
+    }
+    EXPECT_EQ(columns, 59u);
     expect_good_svg(dir + "/large.svg");
 }
 
