@@ -22,22 +22,24 @@ constexpr std::size_t message_chars_shown = 160;
 std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
                                      std::int32_t lines, int block)
 {
-    std::vector<std::int32_t> first(static_cast<std::size_t>(lines), -1), last(static_cast<std::size_t>(lines), -1);
+    // Only the labelled lines are kept, one in `block`: a view of millions
+    // of lines keeps as many entries as it draws.
+    const auto labelled = static_cast<std::size_t>((std::int64_t{lines} + block - 1) / block);
+    std::vector<std::int32_t> first(labelled, -1), last(labelled, -1);
     for (std::int32_t c = 0; c <= highest; ++c) {
         const std::int32_t t = table[c] - from;
-        if (table[c] < 0 || t < 0 || t >= lines)
+        if (table[c] < 0 || t < 0 || t >= lines || t % block != 0)
             continue;
-        if (first[static_cast<std::size_t>(t)] < 0)
-            first[static_cast<std::size_t>(t)] = c;
-        last[static_cast<std::size_t>(t)] = c;
+        const auto i = static_cast<std::size_t>(t / block);
+        if (first[i] < 0)
+            first[i] = c;
+        last[i] = c;
     }
     std::vector<std::string> labels;
-    for (std::int32_t l = 0; l < lines; l += block) {
-        const auto i = static_cast<std::size_t>(l);
+    for (std::size_t i = 0; i < labelled; ++i)
         labels.push_back(first[i] == last[i] || block > 1
                              ? std::to_string(first[i])
                              : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
-    }
     return labels;
 }
 
