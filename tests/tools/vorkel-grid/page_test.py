@@ -381,6 +381,34 @@ class Page(unittest.TestCase):
         hover(1, 1)
         self.assertEqual(text("ro-site"), entry.text)
 
+    def test_names_wrap_between_words(self):
+        path = os.path.join(work, "words.json")
+        with open(path, "w") as f:
+            json.dump({"sites": [{"name": "switchbox_north_west interconnect_muxes", "locs": [[0, 0, 1, 1, 2, 2]]},
+                                 {"name": "core", "locs": [[2, 0, 1, 1, 1200, 1200]]}]}, f)
+        html = os.path.join(work, "words.html")
+        tool(path, "--html", html, "-q", "-o", os.devnull)
+        open_page(html)
+        lines = """
+            const out = [];
+            for (const el of document.querySelectorAll(arguments[0])) {
+              const t = el.firstChild;
+              let at = 0;
+              for (const w of t.data.split(' ')) {
+                const r = document.createRange();
+                r.setStart(t, at);
+                r.setEnd(t, at + w.length);
+                at += w.length + 1;
+                out.push([w, new Set([...r.getClientRects()].map((q) => Math.round(q.top))).size]);
+              }
+            }
+            return out;"""
+        for where in ("#legend-list .name", "#cut-rows td:first-child"):
+            with self.subTest(where=where):
+                driver.execute_script("document.querySelector(arguments[0]).scrollIntoView()", where)
+                for word, n in driver.execute_script(lines, where):
+                    self.assertEqual(n, 1, f"{word} on {n} lines")
+
     def test_thin_columns_keep_one_width_zoomed_out(self):
         # The DSP columns of the big fabric, one tile wide: each the same number of pixels at any zoom.
         open_page(big_page())
