@@ -31,7 +31,7 @@ struct run_series {
 
 // Groups of more runs than this are not looked for: a table whose pattern
 // only repeats after more runs is written as series of fewer copies.
-inline constexpr std::size_t longest_group = 64;
+inline constexpr std::size_t longest_group = 256;
 
 // The series of table[0 .. highest], in coordinate order, in one pass and
 // without a list of the runs: memory follows the series, not the table.

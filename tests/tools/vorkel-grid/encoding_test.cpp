@@ -71,6 +71,8 @@ TEST(VorkelGridEncoding, SeriesRebuildEveryTableAndFollowItsPattern)
         {"a strided array", numbered(marks(10000, {{3, 7, 1400}})), 1},
         {"two interleaved strides", numbered(marks(10000, {{0, 5, 2000}, {2, 5, 2000}})), 2},
         {"steps 5 and 7 together", numbered(marks(70000, {{0, 5, 14000}, {0, 7, 10000}})), 11},
+        // 127 runs a period of 4087 coordinates; the table ends within one, whose runs stand alone.
+        {"steps 61 and 67 together", numbered(marks(200000, {{0, 61, 3270}, {0, 67, 2980}})), 2 * 127},
         {"banded rows with holes", numbered(marks(20000, {{0, 10, 2000}}), 42), 5},
         {"banded, every row", numbered(marks(20000, {{0, 1, 20000}}), 42), 2},
         {"a pattern that never repeats", numbered(marks(40000, {{0, 1, 1}, {1, 1, 1}, {4, 1, 1}, {9, 1, 1},
