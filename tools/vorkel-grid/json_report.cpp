@@ -34,7 +34,8 @@ void write_series(std::ostream& out, const std::int32_t* table, std::int32_t hig
     for (const run_series& s : table_series(table, highest)) {
         out << separator << "{\"runs\": [";
         for (std::size_t i = 0; i < s.group.size(); ++i)
-            out << (i ? ", " : "") << "[" << s.group[i].first << ", " << s.group[i].line << ", " << s.group[i].count << "]";
+            out << (i ? ", " : "") << "[" << s.group[i].first << ", " << s.group[i].line << ", " << s.group[i].count
+                << "]";
         out << "], \"repeat\": " << s.repeat << ", \"step\": " << s.step << ", \"lines\": " << s.lines << "}";
         separator = ", ";
     }

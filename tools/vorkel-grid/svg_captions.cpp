@@ -55,8 +55,8 @@ std::vector<std::string> overlap_message(const grid_run& run)
     const std::size_t at = d.find("Internal Error: overlapping tiles");
     for (std::size_t from = at; from != std::string::npos && from < d.size();) {
         const std::size_t end = d.find('\n', from);
-        lines.push_back(shortened(d.substr(from, end == std::string::npos ? std::string::npos : end - from),
-                                  message_chars_shown));
+        lines.push_back(
+            shortened(d.substr(from, end == std::string::npos ? std::string::npos : end - from), message_chars_shown));
         from = end == std::string::npos ? end : end + 1;
     }
     lines.push_back("The build stopped there: " + std::to_string(o->before) +
@@ -118,11 +118,10 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
     }
     if (const auto& o = run.overlap_found())
-        notes.push_back(
-            {swatch::overlap, c.colours[c.of_site[o->holder]],
-             "overlap: " + display_name(run.site_at(o->incoming).name) + " (corner) on " +
-                 display_name(run.site_at(o->holder).name),
-             c.colours[c.of_site[o->incoming]]});
+        notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],
+                         "overlap: " + display_name(run.site_at(o->incoming).name) + " (corner) on " +
+                             display_name(run.site_at(o->holder).name),
+                         c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
         notes.push_back({swatch::lookup, lookup_ink, lookup_text(i, lookups[i], L)});
     if (lookups.size() > lookups_marked)

@@ -39,7 +39,7 @@ legend_columns place_legend(const std::vector<legend_entry>& legend, int rows)
         int widest_entry = 0;
         for (std::size_t i = first; i < std::min(legend.size(), first + static_cast<std::size_t>(rows)); ++i)
             widest_entry = std::max(widest_entry,
-                                   text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
+                                    text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
         columns.x.push_back(columns.width);
         columns.width += widest_entry + 24;
     }

@@ -23,7 +23,8 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
             const plmtCell& cell = a.plmtMatrix[std::int64_t{tile.x} * grid_rows + tile.y];
             out << "<rect x=\"" << L.x(tile.x - L.x0) << "\" y=\"" << L.y(tile.y - L.y0) << "\" width=\"" << L.sx
                 << "\" height=\"" << L.sy << "\"><title>tile " << pos(tile) << ": "
-                << (cell.siteType ? xml(display_name(cell.siteType->name)) + " " + pos({cell.locX, cell.locY}) : "empty")
+                << (cell.siteType ? xml(display_name(cell.siteType->name)) + " " + pos({cell.locX, cell.locY})
+                                  : "empty")
                 << "</title></rect>\n";
         }
         count(progress, static_cast<std::int64_t>(groups[g].size()));

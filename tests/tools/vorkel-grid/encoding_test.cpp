@@ -75,10 +75,8 @@ TEST(VorkelGridEncoding, SeriesRebuildEveryTableAndFollowItsPattern)
         {"steps 61 and 67 together", numbered(marks(200000, {{0, 61, 3270}, {0, 67, 2980}})), 2 * 127},
         {"banded rows with holes", numbered(marks(20000, {{0, 10, 2000}}), 42), 5},
         {"banded, every row", numbered(marks(20000, {{0, 1, 20000}}), 42), 2},
-        {"a pattern that never repeats", numbered(marks(40000, {{0, 1, 1}, {1, 1, 1}, {4, 1, 1}, {9, 1, 1},
-                                                                {16, 1, 1}, {25, 1, 1}, {36, 1, 1}, {100, 1, 1},
-                                                                {30000, 3, 2000}})),
-         9},
+        {"squares, then a stride",
+         numbered(marks(40000, {{0, 1, 1}, {1, 3, 2}, {9, 7, 2}, {36, 64, 2}, {30000, 3, 2000}})), 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -37,7 +37,8 @@ TEST(VorkelGridSizes, TwoToTheTwentyFiveCoordinatesWriteSmallOutputs)
 {
     const std::string dir = scratch();
     spill(dir + "/strided.json", R"({"sites": [{"name": "core", "locs": [[0, 0, 2, 1, 16777216, 1]]}]})");
-    spill(dir + "/ends.json", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 1, 1], [33554431, 0, 1, 1, 1, 1]]}]})");
+    spill(dir + "/ends.json",
+          R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 1, 1], [33554431, 0, 1, 1, 1, 1]]}]})");
     struct {
         const char* what;
         std::vector<std::string> args;
