@@ -1,5 +1,5 @@
 // The JSON report (format 3), written piece by piece: one key per line at the
-// top level, the tables as runs on one line each, one line per site type,
+// top level, the tables as series of runs on one line each, one line per site type,
 // lookup and, with the listing, occupied tile, so that it reads in a diff as
 // well as in a script. Its size follows the architecture: nothing in it grows
 // with the coordinate range, and the per-tile listing is only there when asked for.
