@@ -1,6 +1,7 @@
 // The compact form of a grid shared by the reports: each coordinate table as
-// runs of coordinates that share a tile line, and the occupied tiles as a
-// stream. Both grow with the architecture, not with its coordinate range.
+// series of runs of coordinates that share a tile line, and the occupied
+// tiles as a stream. Both grow with the architecture, not with its
+// coordinate range.
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -16,19 +17,25 @@ struct line_run {
     std::int32_t first, line, count;
 };
 
-// The runs of table[0 .. highest], in coordinate order.
-std::vector<line_run> table_runs(const std::int32_t* table, std::int32_t highest);
-
-// `repeat` runs of `count` coordinates each, one after the other, the first
-// on line `line`, each next one on the next line. Consecutive runs of one
-// length fold into one series, so that a table where every coordinate has a
-// line of its own (--keep-empty-lines, or a site type on every column) takes
-// one series however long it is.
+// A group of runs laid down `repeat` times: copy q is the group moved by
+// q * step coordinates and q * lines tile lines. Copies never share a
+// coordinate or a line. Every coordinate on its own line (--keep-empty-lines)
+// is one run repeated; a strided array is one run repeated with a step
+// larger than its count; columns of two interleaved strides, or banded rows
+// with holes, are a group of a few runs repeated.
 struct run_series {
-    std::int32_t first, line, count, repeat;
+    std::vector<line_run> group; // the first copy
+    std::int64_t repeat = 1;
+    std::int64_t step = 0, lines = 0;
 };
 
-std::vector<run_series> fold_runs(const std::vector<line_run>& runs);
+// Groups of more runs than this are not looked for: a table whose pattern
+// only repeats after more runs is written as series of fewer copies.
+inline constexpr std::size_t longest_group = 256;
+
+// The series of table[0 .. highest], in coordinate order, in one pass and
+// without a list of the runs: memory follows the series, not the table.
+std::vector<run_series> table_series(const std::int32_t* table, std::int32_t highest);
 
 // Calls f(tile, cell) for every occupied cell of the matrix in element order:
 // column by column, rows upwards.

@@ -15,11 +15,12 @@
 #include "html_assets.h"
 #include "report.h"
 #include "svg_drawing.h"
+#include "svg_text.h"
 
 namespace vorkel::inspector {
 namespace {
 
-constexpr int page_format = 1;
+constexpr int page_format = 2;
 
 // JSON text that may stand inside a script element: no "<" at all, so
 // neither "</script" nor "<!--" can end or bend it. A path need not be UTF-8.
@@ -35,12 +36,16 @@ std::string quoted(const std::string& s)
 const char* boolean(bool b) { return b ? "true" : "false"; }
 std::string number_or_null(const std::optional<std::int32_t>& n) { return n ? std::to_string(*n) : "null"; }
 
+// Each series flat: the number of runs in its group, repeat, step, lines,
+// then first, line and count of each run of the group.
 void write_table(std::ostream& out, const std::int32_t* table, std::int32_t highest)
 {
     const char* separator = "";
     out << "[";
-    for (const run_series& s : fold_runs(table_runs(table, highest))) {
-        out << separator << s.first << "," << s.line << "," << s.count << "," << s.repeat;
+    for (const run_series& s : table_series(table, highest)) {
+        out << separator << s.group.size() << "," << s.repeat << "," << s.step << "," << s.lines;
+        for (const line_run& r : s.group)
+            out << "," << r.first << "," << r.line << "," << r.count;
         separator = ",";
     }
     out << "]";
@@ -115,9 +120,13 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     write_table(out, a.yToTileY, a.maxY);
 
     out << ",\n\"types\":[";
-    for (std::size_t k = 0; k < colours.names.size(); ++k)
-        out << (k ? ",\n" : "\n") << "{\"name\":" << quoted(colours.names[k]) << ",\"colour\":\"" << colours.colours[k]
-            << "\",\"tiles\":" << colours.tiles[k] << "}";
+    for (std::size_t k = 0; k < colours.names.size(); ++k) {
+        // The name as the picture shows it, where that is cut.
+        const std::string label = svg::display_name(colours.names[k]);
+        out << (k ? ",\n" : "\n") << "{\"name\":" << quoted(colours.names[k])
+            << (label == colours.names[k] ? "" : ",\"label\":" + quoted(label)) << ",\"colour\":\""
+            << colours.colours[k] << "\",\"tiles\":" << colours.tiles[k] << "}";
+    }
     out << "]";
     out << ",\n\"sites\":[";
     for (std::size_t i = 0; i < run.site_count(); ++i) {

@@ -1,5 +1,5 @@
-// The JSON report (format 2), written piece by piece: one key per line at the
-// top level, the tables as runs on one line each, one line per site type,
+// The JSON report (format 3), written piece by piece: one key per line at the
+// top level, the tables as series of runs on one line each, one line per site type,
 // lookup and, with the listing, occupied tile, so that it reads in a diff as
 // well as in a script. Its size follows the architecture: nothing in it grows
 // with the coordinate range, and the per-tile listing is only there when asked for.
@@ -25,14 +25,20 @@ std::string pair(std::int32_t a, std::int32_t b) { return "[" + std::to_string(a
 std::string pair(coord_t c) { return pair(c.x, c.y); }
 const char* boolean(bool b) { return b ? "true" : "false"; }
 
-constexpr int report_format = 2;
+constexpr int report_format = 3;
 
-void write_runs(std::ostream& out, const std::int32_t* table, std::int32_t highest)
+void write_series(std::ostream& out, const std::int32_t* table, std::int32_t highest)
 {
-    const std::vector<line_run> runs = table_runs(table, highest);
+    const char* separator = "";
     out << "[";
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        out << (i ? ", " : "") << "[" << runs[i].first << ", " << runs[i].line << ", " << runs[i].count << "]";
+    for (const run_series& s : table_series(table, highest)) {
+        out << separator << "{\"runs\": [";
+        for (std::size_t i = 0; i < s.group.size(); ++i)
+            out << (i ? ", " : "") << "[" << s.group[i].first << ", " << s.group[i].line << ", " << s.group[i].count
+                << "]";
+        out << "], \"repeat\": " << s.repeat << ", \"step\": " << s.step << ", \"lines\": " << s.lines << "}";
+        separator = ", ";
+    }
     out << "]";
 }
 
@@ -93,10 +99,10 @@ void write_json(std::ostream& out, const report_input& in)
     out << "  \"occupiedTiles\": " << occupied << ",\n";
     out << "  \"maxCoreTileY\": " << row_or_null(noted_top_row(run, detail::core)) << ",\n";
     out << "  \"maxMemoryDmuxTileY\": " << row_or_null(noted_top_row(run, detail::memory_dmux)) << ",\n";
-    out << "  \"xToTileXRuns\": ";
-    write_runs(out, a.xToTileX, a.maxX);
-    out << ",\n  \"yToTileYRuns\": ";
-    write_runs(out, a.yToTileY, a.maxY);
+    out << "  \"xToTileXSeries\": ";
+    write_series(out, a.xToTileX, a.maxX);
+    out << ",\n  \"yToTileYSeries\": ";
+    write_series(out, a.yToTileY, a.maxY);
 
     out << ",\n  \"sites\": ";
     write_lines(out, static_cast<std::int64_t>(run.site_count()), [&](std::int64_t i) {

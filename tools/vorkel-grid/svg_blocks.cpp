@@ -6,6 +6,7 @@
 // instead as lines at its true position over the blocks, at least two pixels
 // wide, and lines that continue from block to block are joined.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -124,15 +125,18 @@ void draw_lines(std::ostream& out, const colouring& c, const layout& L, const li
         }
         const double across = l.vertical ? L.tile_w() : L.tile_h();
         const double along = l.vertical ? L.tile_h() : L.tile_w();
-        const double w = std::max(across, thinnest);
+        // Whole pixels across, so that every line is drawn alike: a line
+        // from 73.8 to 75.8 would render as three pixels of two shades, one
+        // from 91.5 to 93.5 as another three.
+        const double w = std::round(std::max(across, thinnest));
         const double len = std::max(double(l.to - l.from + 1) * along, shortest);
         double x = 0, y = 0;
         if (l.vertical) {
-            x = L.tile_left(l.at) + (across - w) / 2;
+            x = std::round(L.tile_left(l.at) + (across - w) / 2);
             y = L.tile_top(l.to) - (len - double(l.to - l.from + 1) * along) / 2;
         } else {
             x = L.tile_left(l.from) - (len - double(l.to - l.from + 1) * along) / 2;
-            y = L.tile_top(l.at) + (across - w) / 2;
+            y = std::round(L.tile_top(l.at) + (across - w) / 2);
         }
         out << "<rect x=\"" << px(x) << "\" y=\"" << px(y) << "\" width=\"" << px(l.vertical ? w : len)
             << "\" height=\"" << px(l.vertical ? len : w) << "\"/>\n";

@@ -13,28 +13,33 @@
 namespace vorkel::inspector::svg {
 namespace {
 
+// The library's message names site types; a line of it is shown at most this long.
+constexpr std::size_t message_chars_shown = 160;
+
 // The architecture coordinates of each drawn line of the view (a tile line,
 // or the first line of a block), the view holding lines `from` to
 // from + lines - 1: "5", or "56-76" when several coordinates share the line.
 std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
                                      std::int32_t lines, int block)
 {
-    std::vector<std::int32_t> first(static_cast<std::size_t>(lines), -1), last(static_cast<std::size_t>(lines), -1);
+    // Only the labelled lines are kept, one in `block`: a view of millions
+    // of lines keeps as many entries as it draws.
+    const auto labelled = static_cast<std::size_t>((std::int64_t{lines} + block - 1) / block);
+    std::vector<std::int32_t> first(labelled, -1), last(labelled, -1);
     for (std::int32_t c = 0; c <= highest; ++c) {
         const std::int32_t t = table[c] - from;
-        if (table[c] < 0 || t < 0 || t >= lines)
+        if (table[c] < 0 || t < 0 || t >= lines || t % block != 0)
             continue;
-        if (first[static_cast<std::size_t>(t)] < 0)
-            first[static_cast<std::size_t>(t)] = c;
-        last[static_cast<std::size_t>(t)] = c;
+        const auto i = static_cast<std::size_t>(t / block);
+        if (first[i] < 0)
+            first[i] = c;
+        last[i] = c;
     }
     std::vector<std::string> labels;
-    for (std::int32_t l = 0; l < lines; l += block) {
-        const auto i = static_cast<std::size_t>(l);
+    for (std::size_t i = 0; i < labelled; ++i)
         labels.push_back(first[i] == last[i] || block > 1
                              ? std::to_string(first[i])
                              : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
-    }
     return labels;
 }
 
@@ -50,7 +55,8 @@ std::vector<std::string> overlap_message(const grid_run& run)
     const std::size_t at = d.find("Internal Error: overlapping tiles");
     for (std::size_t from = at; from != std::string::npos && from < d.size();) {
         const std::size_t end = d.find('\n', from);
-        lines.push_back(d.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        lines.push_back(
+            shortened(d.substr(from, end == std::string::npos ? std::string::npos : end - from), message_chars_shown));
         from = end == std::string::npos ? end : end + 1;
     }
     lines.push_back("The build stopped there: " + std::to_string(o->before) +
@@ -64,7 +70,7 @@ std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
     if (l.tile.x < 0 || l.tile.y < 0)
         return t + "no tile";
     t += "tile " + pos(l.tile) + ", " +
-         (l.cell && l.cell->siteType ? std::string(l.cell->siteType->name) + " " + pos({l.cell->locX, l.cell->locY})
+         (l.cell && l.cell->siteType ? display_name(l.cell->siteType->name) + " " + pos({l.cell->locX, l.cell->locY})
                                      : std::string("empty"));
     return L.shows(l.tile) ? t : t + " (outside the region)";
 }
@@ -88,8 +94,8 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
                        squares(note) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap at tile " + pos(o->tile) + ": " + run.site_at(o->incoming).name + " " + pos(o->loc) +
-                  " on " + run.site_at(o->holder).name + " " + pos(o->held_loc) +
+        t.clash = "overlap at tile " + pos(o->tile) + ": " + display_name(run.site_at(o->incoming).name) + " " +
+                  pos(o->loc) + " on " + display_name(run.site_at(o->holder).name) + " " + pos(o->held_loc) +
                   (L.shows(o->tile) ? ", ringed in red" : ", outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
@@ -112,10 +118,10 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
     }
     if (const auto& o = run.overlap_found())
-        notes.push_back(
-            {swatch::overlap, c.colours[c.of_site[o->holder]],
-             "overlap: " + std::string(run.site_at(o->incoming).name) + " (corner) on " + run.site_at(o->holder).name,
-             c.colours[c.of_site[o->incoming]]});
+        notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],
+                         "overlap: " + display_name(run.site_at(o->incoming).name) + " (corner) on " +
+                             display_name(run.site_at(o->holder).name),
+                         c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
         notes.push_back({swatch::lookup, lookup_ink, lookup_text(i, lookups[i], L)});
     if (lookups.size() > lookups_marked)
@@ -143,8 +149,10 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
             rest_tiles += c.tiles[k];
             continue;
         }
-        const std::string name = c.names[k].empty() ? "\"\"" : c.names[k];
-        t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile")});
+        const std::string name = c.names[k].empty() ? "\"\"" : display_name(c.names[k]);
+        // A name cut for the legend is there whole once, in the entry's tooltip.
+        t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile"), "",
+                            name == c.names[k] ? "" : c.names[k]});
     }
     if (rest_types > 0)
         t.legend.push_back(

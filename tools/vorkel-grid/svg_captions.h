@@ -20,6 +20,7 @@ struct legend_entry {
     swatch kind;
     std::string colour, text;
     std::string corner = {}; // the overlap's second colour
+    std::string full = {};   // the whole name, where `text` shows it cut
 };
 
 struct texts {

@@ -36,12 +36,12 @@ legend_columns place_legend(const std::vector<legend_entry>& legend, int rows)
 {
     legend_columns columns;
     for (std::size_t first = 0; first < legend.size(); first += static_cast<std::size_t>(rows)) {
-        int widest_text = 0;
+        int widest_entry = 0;
         for (std::size_t i = first; i < std::min(legend.size(), first + static_cast<std::size_t>(rows)); ++i)
-            widest_text = std::max(widest_text,
-                                   text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
+            widest_entry = std::max(widest_entry,
+                                    text_width(legend[i].text, label_font) + (legend[i].kind == swatch::none ? 0 : 20));
         columns.x.push_back(columns.width);
-        columns.width += widest_text + 24;
+        columns.width += widest_entry + 24;
     }
     return columns;
 }

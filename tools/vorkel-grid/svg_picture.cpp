@@ -128,7 +128,7 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
                 << "\" stroke=\"#666666\"/>\n";
         }
         out << "<text x=\"" << x + (e.kind == swatch::none ? 0 : 20) << "\" y=\"" << y + 11 << "\">" << xml(e.text)
-            << "</text>\n";
+            << (e.full.empty() ? "" : "<title>" + xml(e.full) + "</title>") << "</text>\n";
     }
     out << "</g>\n";
 }

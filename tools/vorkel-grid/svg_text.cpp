@@ -4,27 +4,63 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace vorkel::inspector::svg {
 
-// XML text; bytes that do not form UTF-8 (a path may hold any) become '?'.
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i] that XML takes as a
+// character, or 0: no overlong form, no surrogate, nothing past U+10FFFF,
+// neither U+FFFE nor U+FFFF, and of the controls only none (a tab or line
+// end in a name would only disturb the picture's lines).
+std::size_t xml_char(const std::string& s, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    const unsigned c = b(0);
+    if (c < 0x80)
+        return c >= 0x20 ? 1 : 0;
+    unsigned lo = 0x80, hi = 0xbf;
+    std::size_t len = 0;
+    if (c >= 0xc2 && c <= 0xdf)
+        len = 2;
+    else if (c >= 0xe0 && c <= 0xef) {
+        len = 3;
+        lo = c == 0xe0 ? 0xa0 : 0x80;
+        hi = c == 0xed ? 0x9f : 0xbf;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        len = 4;
+        lo = c == 0xf0 ? 0x90 : 0x80;
+        hi = c == 0xf4 ? 0x8f : 0xbf;
+    } else
+        return 0;
+    if (b(1) < lo || b(1) > hi)
+        return 0;
+    for (std::size_t k = 2; k < len; ++k)
+        if ((b(k) & 0xc0) != 0x80)
+            return 0;
+    if (len == 3 && c == 0xef && b(1) == 0xbf && b(2) >= 0xbe)
+        return 0;
+    return len;
+}
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+} // namespace
+
 std::string xml(const std::string& s)
 {
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        bool valid = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
-        if (!valid || (len == 1 && c < 0x20)) {
+        const std::size_t len = xml_char(s, i);
+        if (len == 0) {
             out += '?';
             ++i;
             continue;
         }
-        switch (c) {
+        switch (s[i]) {
         case '&':
             out += "&amp;";
             break;
@@ -45,6 +81,27 @@ std::string xml(const std::string& s)
     return out;
 }
 
+std::string shortened(const std::string& s, std::size_t most)
+{
+    std::size_t chars = 0;
+    for (const char c : s)
+        chars += !continuation(c);
+    if (chars <= most)
+        return s;
+    // The head and the tail, cut where a character starts.
+    const std::size_t tail_chars = most / 3, head_chars = most - tail_chars - 1;
+    std::size_t head = 0;
+    for (std::size_t seen = 0; head < s.size(); ++head)
+        if (!continuation(s[head]) && seen++ == head_chars)
+            break;
+    std::size_t tail = s.size();
+    for (std::size_t seen = 0; tail > 0 && seen < tail_chars;)
+        seen += !continuation(s[--tail]);
+    return s.substr(0, head) + "\u2026" + s.substr(tail);
+}
+
+std::string display_name(const std::string& name) { return shortened(name, name_chars_shown); }
+
 std::string pos(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
 
 // A width estimate, on the generous side: DejaVu Sans averages a little over
@@ -53,8 +110,14 @@ int text_width(const std::string& s, int size, double em)
 {
     std::size_t chars = 0;
     for (const char c : s)
-        chars += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    return static_cast<int>(static_cast<double>(chars) * size * em) + 1;
+        chars += !continuation(c);
+    return width_of(chars, size, em);
+}
+
+int width_of(std::size_t chars, int size, double em)
+{
+    const double w = static_cast<double>(chars) * size * em + 1;
+    return w < widest_text ? static_cast<int>(w) : widest_text;
 }
 
 std::string px(double v)

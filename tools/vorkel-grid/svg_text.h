@@ -4,7 +4,9 @@
 
 #include <vorkel/pl_arch.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vorkel::inspector::svg {
 
@@ -15,12 +17,27 @@ inline constexpr int message_font = 12;
 inline constexpr const char* sans = "DejaVu Sans, Arial, sans-serif";
 inline constexpr const char* mono = "DejaVu Sans Mono, monospace";
 
-// XML text; bytes that do not form UTF-8 (a path may hold any) become '?'.
+// XML text: each byte that starts no character XML takes (a path may hold
+// any: broken or overlong UTF-8, encoded surrogates, controls) becomes '?'.
 std::string xml(const std::string& s);
+
+// A text of more than `most` characters as its head, "\u2026" and its tail,
+// `most` characters in all, cut where characters start.
+std::string shortened(const std::string& s, std::size_t most);
+// Names are shown (in the picture and on the page) at most this long: a
+// name of 100,000 characters would otherwise widen the legend past any
+// screen and repeat in every tile's tooltip. The legend's tooltip holds it whole.
+inline constexpr std::size_t name_chars_shown = 48;
+std::string display_name(const std::string& name);
 // A location or tile as "(x, y)".
 std::string pos(coord_t c);
-// A width estimate of a text in pixels, on the generous side.
+// A width estimate of a text in pixels, on the generous side, and of a text
+// of `chars` characters. Widths are capped at `widest_text` (2^24 pixels, a
+// text of about 2.5 million characters at 11 pixels): the layout adds a few
+// of them in int, which stays well within range however long the text.
+inline constexpr int widest_text = 1 << 24;
 int text_width(const std::string& s, int size, double em = 0.6);
+int width_of(std::size_t chars, int size, double em = 0.6);
 // The widest of some texts.
 int widest(const std::vector<std::string>& texts, int size);
 // A pixel position with one decimal, as SVG attributes take it.

@@ -46,10 +46,10 @@ TEST(VorkelGridPage, SizeFollowsTheArchitecture)
     struct {
         const char* what;
         std::vector<std::string> args;
-        nlohmann::json x; // the column table's series
+        nlohmann::json x; // the column table's series: runs, repeat, step, lines, then each run
     } const cases[] = {
-        {"every coordinate its own column", {"thin.json", "--keep-empty-lines"}, {0, 0, 1, 3000002}},
-        {"490,700 tiles", {"square.json"}, {0, 0, 1, 701}},
+        {"every coordinate its own column", {"thin.json", "--keep-empty-lines"}, {1, 3000002, 1, 1, 0, 0, 1}},
+        {"490,700 tiles", {"square.json"}, {1, 701, 1, 1, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,6 +38,9 @@ FIXTURES = {
     # Above 10000 the box still starts at 10000: (-1, row) between it and x 20000.
     "far": ({"sites": [{"name": "core", "locs": [[20000, 30000, 3, 1, 2, 2]]}]}, "far.json", []),
     "no location": (None, "tests/tools/vorkel-grid/empty.json", []),
+    # Columns of strides 5 and 7 together, banded rows with holes: tables of repeated groups of runs.
+    "strides": ({"sites": [{"name": "core", "locs": [[0, 0, 5, 10, 60, 40]]},
+                           {"name": "DSP", "locs": [[2, 1000, 7, 10, 40, 40]]}]}, "strides.json", ["--band-rows"]),
 }
 
 # Locations asked of every fixture, besides each one's own edges.
@@ -115,6 +118,23 @@ def hover(tx, ty):
     r = canvas.rect
     ActionChains(driver).move_to_element_with_offset(
         canvas, round(p["x"] - r["x"] - r["width"] / 2), round(p["y"] - r["y"] - r["height"] / 2)).perform()
+
+
+def table(series):
+    """A coordinate table of the JSON report, rebuilt from its series."""
+    t = {}
+    for s in series:
+        for q in range(s["repeat"]):
+            for c, line, n in s["runs"]:
+                for i in range(n):
+                    t[c + q * s["step"] + i] = line + q * s["lines"]
+    return t
+
+
+def touch(kind, *points):
+    """A touch event at points of the page (CSS pixels), one finger each."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
 
 
 def type_find(query):
@@ -300,6 +320,152 @@ class Page(unittest.TestCase):
         self.assertEqual(pixel(8, 1, 0.25, 0.25), "#4e79a7", "the holder, core")
         self.assertEqual(pixel(8, 1, 0.8, 0.8), "#b07aa1", "the newcomer's corner, memoryDmux")
         shoot("overlap")
+
+
+    def test_labels_are_the_pictures(self):
+        # Banded rows read "296\u2013338" on both, the widest label included.
+        report, _ = library("bands", [])
+        want = {}
+        for axis, key in (("x", "xToTileXSeries"), ("y", "yToTileYSeries")):
+            by_line = {}
+            for c, line in sorted(table(report[key]).items()):
+                by_line.setdefault(line, []).append(c)
+            want[axis] = {line: str(cs[0]) if cs[0] == cs[-1] else f"{cs[0]}\u2013{cs[-1]}"
+                          for line, cs in by_line.items()}
+        open_page(page("bands"))
+        drawn = driver.execute_script("return vorkelPage.labels()")
+        self.assertGreater(len(drawn["y"]), 5)
+        for line, label in drawn["y"]:
+            self.assertEqual(label, want["y"][line], f"row {line}")
+        widest = max(want["y"].values(), key=len)
+        self.assertIn(widest, [label for _, label in drawn["y"]])
+
+    def test_find_and_address(self):
+        open_page(page("fabric"))
+        shown = lambda: driver.find_element("id", "readout").get_attribute("data-tile")
+        type_find("2,56")
+        self.assertEqual(shown(), "1,1")
+        self.assertEqual(driver.execute_script("return location.hash"), "#2,56")
+        for query, address in (("2500,2500", "#2500,2500"), ("t 2500,2500", "#t2500,2500"), ("(2, 60)", "#2,60"),
+                               ("nonsense", None)):
+            with self.subTest(query=query):
+                type_find("2,56")
+                type_find(query)
+                self.assertEqual(shown(), "", "nothing found: no tile shown")
+                self.assertEqual(text("ro-site"), "")
+                if address:
+                    self.assertEqual(driver.execute_script("return location.hash"), address)
+        # An address that is not a find, or not even an address, is ignored.
+        for address in ("#%", "#%E0%A4%A", "#hello"):
+            with self.subTest(address=address):
+                driver.get("about:blank")  # a new start, not a move within the page
+                open_page(page("fabric") + address)
+                self.assertEqual([e for e in errors() if "URI" in e["message"]], [])
+                self.assertEqual(shown(), "")
+        driver.get("about:blank")
+        open_page(page("fabric") + "#2,56")
+        self.assertEqual(shown(), "1,1", "a find in the address")
+
+    def test_long_names_are_cut_for_display(self):
+        name = "x" * 30000
+        path = os.path.join(work, "long.json")
+        with open(path, "w") as f:
+            json.dump({"sites": [{"name": name, "locs": [[0, 0, 1, 1, 4, 4]]}]}, f)
+        html = os.path.join(work, "long.html")
+        tool(path, "--html", html, "-q", "-o", os.devnull)
+        ms = open_page(html)
+        print(f"first paint, a name of 30,000 characters: {ms:.0f} ms", file=sys.stderr)
+        entry = driver.find_element("css selector", "#legend-list .name")
+        self.assertEqual(len(entry.text), 48)
+        self.assertEqual(entry.get_attribute("title"), name, "whole in the tooltip")
+        hover(1, 1)
+        self.assertEqual(text("ro-site"), entry.text)
+
+    def test_names_wrap_between_words(self):
+        path = os.path.join(work, "words.json")
+        with open(path, "w") as f:
+            json.dump({"sites": [{"name": "switchbox_north_west interconnect_muxes", "locs": [[0, 0, 1, 1, 2, 2]]},
+                                 {"name": "core", "locs": [[2, 0, 1, 1, 1200, 1200]]}]}, f)
+        html = os.path.join(work, "words.html")
+        tool(path, "--html", html, "-q", "-o", os.devnull)
+        open_page(html)
+        lines = """
+            const out = [];
+            for (const el of document.querySelectorAll(arguments[0])) {
+              const t = el.firstChild;
+              let at = 0;
+              for (const w of t.data.split(' ')) {
+                const r = document.createRange();
+                r.setStart(t, at);
+                r.setEnd(t, at + w.length);
+                at += w.length + 1;
+                out.push([w, new Set([...r.getClientRects()].map((q) => Math.round(q.top))).size]);
+              }
+            }
+            return out;"""
+        for where in ("#legend-list .name", "#cut-rows td:first-child"):
+            with self.subTest(where=where):
+                driver.execute_script("document.querySelector(arguments[0]).scrollIntoView()", where)
+                for word, n in driver.execute_script(lines, where):
+                    self.assertEqual(n, 1, f"{word} on {n} lines")
+
+    def test_thin_columns_keep_one_width_zoomed_out(self):
+        # The DSP columns of the big fabric, one tile wide: each the same number of pixels at any zoom.
+        open_page(big_page())
+        dsp = driver.execute_script("return vorkelPage.model.data.types[4].colour")
+        widths = """
+            const hex = arguments[0], c = document.getElementById('grid'), y = Math.floor(c.height / 2);
+            const d = c.getContext('2d').getImageData(0, y, c.width, 1).data, v = parseInt(hex.slice(1), 16);
+            const out = [];
+            let run = 0;
+            for (let i = 0; i <= c.width; ++i) {
+              const on = i < c.width && d[4 * i] === v >> 16 && d[4 * i + 1] === ((v >> 8) & 255) && d[4 * i + 2] === (v & 255);
+              if (on) ++run; else if (run) { out.push(run); run = 0; }
+            }
+            return out;"""
+        body = driver.find_element("tag name", "body")
+        for zoom in range(4):
+            with self.subTest(zoom=zoom):
+                runs = driver.execute_script(widths, dsp)
+                self.assertGreater(len(runs), 10)
+                self.assertEqual(len(set(runs)), 1, f"widths {sorted(set(runs))}")
+                shoot(f"big-zoom-{zoom}")
+                body.send_keys("+")
+                time.sleep(0.1)
+
+    def test_touch_pans_and_pinches(self):
+        open_page(page("fabric"))
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 2})
+        where = lambda t: driver.execute_script("return vorkelPage.screenOf(arguments[0], arguments[1])", *t)
+        p = where((10, 11))
+        touch("touchStart", (p["x"], p["y"]))
+        for k in range(1, 6):
+            touch("touchMove", (p["x"] + 10 * k, p["y"] + 4 * k))
+        touch("touchEnd")
+        time.sleep(0.1)
+        moved = where((10, 11))
+        self.assertAlmostEqual(moved["x"] - p["x"], 50, delta=1)
+        self.assertAlmostEqual(moved["y"] - p["y"], 20, delta=1)
+        # Two fingers about tile (10, 11) moving apart from 40 to 80 pixels: twice the zoom, the tile stays.
+        a, b = where((0, 0)), where((10, 0))
+        m = where((10, 11))
+        touch("touchStart", (m["x"] - 20, m["y"]), (m["x"] + 20, m["y"]))
+        for k in range(1, 5):
+            touch("touchMove", (m["x"] - 20 - 5 * k, m["y"]), (m["x"] + 20 + 5 * k, m["y"]))
+        touch("touchEnd")
+        time.sleep(0.1)
+        a2, b2 = where((0, 0)), where((10, 0))
+        self.assertAlmostEqual((b2["x"] - a2["x"]) / (b["x"] - a["x"]), 2, delta=0.02)
+        after = where((10, 11))
+        self.assertAlmostEqual(after["x"], m["x"], delta=1.5)
+        self.assertAlmostEqual(after["y"], m["y"], delta=1.5)
+        # A tap pins the tile under it.
+        touch("touchStart", (after["x"], after["y"]))
+        touch("touchEnd")
+        time.sleep(0.1)
+        self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "10,11")
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.assertEqual(errors(), [])
 
 
 def big_page():

@@ -8,6 +8,8 @@
 
 #include "tool_runner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,7 +150,100 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     EXPECT_EQ(lines_in(picture, "#59a14f"), 4u) << "the ring: two rows, two columns";
     EXPECT_EQ(lines_in(picture, "#f28e2b"), 6u) << "each global pad";
     EXPECT_EQ(lines_in(picture, "#76b7b2"), 59u) << "each global mux column";
+    // Every memory column alike: on whole pixels, two wide.
+    const std::string open = "<g fill=\"#b07aa1\">\n";
+    const std::size_t at = picture.find(open);
+    const std::string group = picture.substr(at, picture.find("</g>", at) - at);
+    const std::regex column("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
+    std::size_t columns = 0;
+    for (std::sregex_iterator m(group.begin(), group.end(), column), end; m != end; ++m, ++columns) {
+        EXPECT_EQ((*m)[1].str().substr((*m)[1].str().size() - 2), ".0") << (*m)[0];
+        EXPECT_EQ((*m)[2].str(), "2.0") << (*m)[0];
+    }
+    EXPECT_EQ(columns, 59u);
     expect_good_svg(dir + "/large.svg");
+}
+
+// CIE L*a*b* of an sRGB colour "#rrggbb", to judge how far apart colours look.
+std::vector<double> lab(const std::string& hex)
+{
+    const auto linear = [&](int at) {
+        const double v = std::stoi(hex.substr(static_cast<std::size_t>(at), 2), nullptr, 16) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(1), g = linear(3), b = linear(5);
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047), y = f(0.2126 * r + 0.7152 * g + 0.0722 * b),
+                 z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+    return {116 * y - 16, 500 * (x - y), 200 * (y - z)};
+}
+
+double apart(const std::string& p, const std::string& q)
+{
+    const std::vector<double> a = lab(p), b = lab(q);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// 40 site types, the five recognised names among them: every colour stands
+// clear of every other (the old palette gave five of them one green), of the
+// empty tile and of the overlap's red; the recognised names keep theirs;
+// the page shows the picture's colours.
+TEST(VorkelGridPicture, ManySiteTypesKeepTheirColoursApart)
+{
+    const std::string dir = scratch();
+    const std::vector<std::pair<std::string, std::string>> known = {{"core", "#4e79a7"},
+                                                                    {"memoryDmux", "#b07aa1"},
+                                                                    {"RegularIO", "#59a14f"},
+                                                                    {"GlobalIO", "#f28e2b"},
+                                                                    {"GlobalMUX", "#76b7b2"}};
+    nlohmann::json arch = {{"sites", nlohmann::json::array()}};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = i < 5 ? known[static_cast<std::size_t>(i)].first : "type" + std::to_string(i);
+        arch["sites"].push_back({{"name", name}, {"locs", {{i % 8 * 3, i / 8 * 3, 1, 1, 2, 2}}}});
+    }
+    spill(dir + "/forty.json", arch.dump());
+    const outcome r = grid({"forty.json", "--svg", "forty.svg", "--html", "forty.html", "-q"}, setup().in(dir));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = slurp(dir + "/forty.html");
+    const std::string open = "<script id=\"grid-data\" type=\"application/json\">";
+    const std::size_t from = page.find(open) + open.size();
+    const nlohmann::json types = nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from))["types"];
+    ASSERT_EQ(types.size(), 40u);
+    const std::string svg = slurp(dir + "/forty.svg");
+    std::vector<std::string> colours;
+    for (const auto& t : types) {
+        colours.push_back(t["colour"]);
+        EXPECT_NE(svg.find("fill=\"" + colours.back() + "\" stroke=\"#666666\"/>"), std::string::npos)
+            << "the legend of the picture has " << colours.back();
+    }
+    for (std::size_t i = 0; i < known.size(); ++i)
+        EXPECT_EQ(colours[i], known[i].second) << known[i].first;
+    double nearest = 1e9;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (std::size_t k = i + 1; k < colours.size(); ++k)
+            nearest = std::min(nearest, apart(colours[i], colours[k]));
+        for (const char* reserved : {"#ffffff", "#e00000", "#eceef1"})
+            EXPECT_GT(apart(colours[i], reserved), 12) << colours[i] << " and " << reserved;
+    }
+    EXPECT_GT(nearest, 12) << "the closest two of 40 colours, in CIE L*a*b* units";
+}
+
+// A path may hold any bytes: broken or overlong UTF-8, encoded surrogates,
+// U+FFFF. The picture stays well-formed XML and the page's data valid JSON.
+TEST(VorkelGridPicture, AnyPathIsWrittenAsValidText)
+{
+    const std::string dir = scratch();
+    const std::string odd = dir + "/odd-\xed\xa0\x80-\xc0\xaf-\xef\xbf\xbf-\xff.json";
+    spill(odd, R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 2]]}]})");
+    const outcome r = grid({odd, "--svg", dir + "/odd.svg", "--html", dir + "/odd.html", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_good_svg(dir + "/odd.svg");
+    EXPECT_NE(slurp(dir + "/odd.svg").find("odd-???-??-???-?.json"), std::string::npos);
+    const std::string page = slurp(dir + "/odd.html");
+    const std::string open = "<script id=\"grid-data\" type=\"application/json\">";
+    const std::size_t from = page.find(open) + open.size();
+    const nlohmann::json data = nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+    EXPECT_EQ(data["architecture"].get<std::string>().find('\xed'), std::string::npos);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "memory_probe.h"
+#include "report_tables.h"
 #include "tool_runner.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ TEST(VorkelGrid, JsonReportMatchesItsGolden)
 }
 
 // The compact report agrees with itself and with the per-tile listing: the
-// runs rebuild the tables, every listed tile is where the tables put its
+// series rebuild the tables, every listed tile is where the tables put its
 // location, and the counts add up. The report alone is on standard output,
 // also on an overlap.
 TEST(VorkelGrid, JsonReportIsConsistentOnBothExamples)
@@ -86,19 +87,13 @@ TEST(VorkelGrid, JsonReportIsConsistentOnBothExamples)
             const outcome r = grid({arch, flag, "--json", "--tiles", "--lookup", "9,56"});
             const nlohmann::json j = nlohmann::json::parse(r.out);
             const bool overlap = j["outcome"] == "overlap";
-            EXPECT_EQ(j["format"], 2);
+            EXPECT_EQ(j["format"], 3);
             EXPECT_EQ(r.status, overlap ? 1 : 0);
             EXPECT_EQ(r.err, j["diagnostics"].get<std::string>()) << "the library's text goes to stderr";
             EXPECT_EQ(overlap, starts(j["diagnostics"], "Internal Error: overlapping tiles"));
 
-            auto table = [](const nlohmann::json& runs) {
-                std::map<int, int> t;
-                for (const auto& run : runs)
-                    for (int i = 0; i < run[2].get<int>(); ++i)
-                        EXPECT_TRUE(t.emplace(run[0].get<int>() + i, run[1].get<int>()).second) << run;
-                return t;
-            };
-            std::map<int, int> xt = table(j["xToTileXRuns"]), yt = table(j["yToTileYRuns"]);
+            const auto xt = report_table(j["xToTileXSeries"]);
+            const auto yt = report_table(j["yToTileYSeries"]);
             EXPECT_EQ(xt.rbegin()->first, j["bounds"]["maxX"]);
             std::map<int, int> held;
             for (const auto& t : j["occupied"]) {
@@ -124,8 +119,8 @@ TEST(VorkelGrid, ReportSizeFollowsTheArchitecture)
     const outcome j = grid({"far.json", "--json"}, setup().in(dir));
     EXPECT_EQ(j.status, 0) << j.err;
     EXPECT_LT(j.out.size(), 1000u) << j.out;
-    EXPECT_EQ(nlohmann::json::parse(j.out)["xToTileXRuns"],
-              nlohmann::json::parse("[[60000000, 0, 1], [60000001, 1, 1]]"));
+    EXPECT_EQ(nlohmann::json::parse(j.out)["xToTileXSeries"],
+              nlohmann::json::parse(R"([{"runs": [[60000000, 0, 1], [60000001, 1, 1]], "repeat": 1, "step": 0, "lines": 0}])"));
     const outcome text = grid({"far.json"}, setup().in(dir));
     EXPECT_NE(text.out.find("far.json, 1 site type, 1 location array\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("tiles: 2 columns x 2 rows = 4 matrix cells"), std::string::npos) << text.out;

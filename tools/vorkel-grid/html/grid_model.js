@@ -4,36 +4,50 @@
 // levels of coarser blocks that a zoomed-out view is drawn from.
 'use strict';
 
-// A coordinate table as series [first, line, count, repeat]: `repeat` runs of
-// `count` coordinates, the first on `line`, each next one on the next line.
-// Lines grow with the coordinate, so both directions are binary searches.
+// A coordinate table as series of runs, flat: k, repeat, step, lines, then
+// first, line and count of each of the k runs of a group. Copy q of a group
+// lies q * step coordinates and q * lines lines after the first; copies share
+// no coordinate and no line, and both grow from series to series, so either
+// direction is a binary search over the series and then within a group.
 class LineTable {
   constructor(flat) {
-    const n = flat.length / 4;
-    this.first = new Float64Array(n);
-    this.line = new Float64Array(n);
-    this.count = new Float64Array(n);
-    this.repeat = new Float64Array(n);
-    for (let i = 0; i < n; ++i) {
-      this.first[i] = flat[4 * i];
-      this.line[i] = flat[4 * i + 1];
-      this.count[i] = flat[4 * i + 2];
-      this.repeat[i] = flat[4 * i + 3];
+    const series = [], first = [], firstLine = [], lastLine = [];
+    for (let i = 0; i < flat.length;) {
+      const k = flat[i], runs = new Float64Array(flat.slice(i + 4, i + 4 + 3 * k));
+      const s = { k, repeat: flat[i + 1], step: flat[i + 2], lines: flat[i + 3], runs };
+      series.push(s);
+      first.push(runs[0]);
+      firstLine.push(runs[1]);
+      lastLine.push(runs[3 * k - 2] + (s.repeat - 1) * s.lines);
+      i += 4 + 3 * k;
     }
-    this.n = n;
+    this.series = series;
+    this.first = Float64Array.from(first);
+    this.firstLine = Float64Array.from(firstLine);
+    this.lastLine = Float64Array.from(lastLine);
+    this.n = series.length;
+  }
+
+  // The last index i of sorted `keys` with keys[i] <= v, or -1.
+  static below(keys, v, n) {
+    let lo = 0, hi = n - 1, at = -1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (keys(mid) <= v) { at = mid; lo = mid + 1; } else hi = mid - 1;
+    }
+    return at;
   }
 
   // The table's entry for coordinate c: its line, or -1.
   lineOf(c) {
-    let lo = 0, hi = this.n - 1, at = -1;
-    while (lo <= hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.first[mid] <= c) { at = mid; lo = mid + 1; } else hi = mid - 1;
-    }
+    const at = LineTable.below((i) => this.first[i], c, this.n);
     if (at < 0) return -1;
-    const offset = c - this.first[at];
-    if (offset >= this.count[at] * this.repeat[at]) return -1;
-    return this.line[at] + Math.floor(offset / this.count[at]);
+    const s = this.series[at], r = s.runs;
+    const q = s.repeat > 1 ? Math.min(Math.floor((c - r[0]) / s.step), s.repeat - 1) : 0;
+    const offset = c - q * s.step;
+    const j = LineTable.below((i) => r[3 * i], offset, s.k);
+    if (j < 0 || offset >= r[3 * j] + r[3 * j + 2]) return -1;
+    return r[3 * j + 1] + q * s.lines;
   }
 
   // The coordinates of a line, as ranges [from, to] in ascending order: one
@@ -43,14 +57,18 @@ class LineTable {
     let lo = 0, hi = this.n - 1, at = this.n;
     while (lo <= hi) {
       const mid = (lo + hi) >> 1;
-      if (this.line[mid] + this.repeat[mid] - 1 >= line) { at = mid; hi = mid - 1; } else lo = mid + 1;
+      if (this.lastLine[mid] >= line) { at = mid; hi = mid - 1; } else lo = mid + 1;
     }
     const ranges = [];
-    for (let i = at; i < this.n && this.line[i] <= line; ++i) {
-      const from = this.first[i] + (line - this.line[i]) * this.count[i];
-      const to = from + this.count[i] - 1;
-      if (ranges.length && ranges[ranges.length - 1][1] + 1 === from) ranges[ranges.length - 1][1] = to;
-      else ranges.push([from, to]);
+    for (let i = at; i < this.n && this.firstLine[i] <= line; ++i) {
+      const s = this.series[i], r = s.runs;
+      const q = s.repeat > 1 ? Math.min(Math.floor((line - r[1]) / s.lines), s.repeat - 1) : 0;
+      const want = line - q * s.lines;
+      for (let j = LineTable.below((m) => r[3 * m + 1], want - 1, s.k) + 1; j < s.k && r[3 * j + 1] === want; ++j) {
+        const from = r[3 * j] + q * s.step, to = from + r[3 * j + 2] - 1;
+        if (ranges.length && ranges[ranges.length - 1][1] + 1 === from) ranges[ranges.length - 1][1] = to;
+        else ranges.push([from, to]);
+      }
     }
     return ranges;
   }

@@ -28,7 +28,6 @@ class GridView {
     this.hooks = hooks;
     this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
     this.s = 1; this.ox = 0; this.oy = 0;
-    this.dragging = null;
     this.listen();
   }
 
@@ -50,7 +49,8 @@ class GridView {
     const m = this.model, wide = (t) => this.ctx.measureText(t).width;
     const left = Math.min(wide(`${m.maxY}\u2013${m.maxY}`), 160 * dpr) + 30 * dpr;
     const right = wide(String(Math.max(m.maxTileY, 0))) + 30 * dpr;
-    this.plot = { l: Math.round(left), t: Math.round(32 * dpr), w: 0, h: 0 };
+    // Rounded up, so that the widest label has all the room it was measured for.
+    this.plot = { l: Math.ceil(left), t: Math.round(32 * dpr), w: 0, h: 0 };
     this.plot.w = Math.max(1, c.width - this.plot.l - Math.round(right));
     this.plot.h = Math.max(1, c.height - this.plot.t - Math.round(44 * dpr));
     if (old) { // keep what was in the middle in the middle
@@ -141,38 +141,56 @@ class GridView {
     this.hooks.drawn(this.level);
   }
 
-  // One pass over the plot's pixels, each showing its block in the finest
-  // level whose blocks are at least as large as a pixel, so that no thin
-  // site type falls between two samples.
+  // One pass over the plot's pixels. Zoomed out, the view reads the finest
+  // level whose blocks are at most a pixel wide, and each block counts for
+  // the one pixel that holds its middle, which shows the rarest of its one
+  // or two blocks a side: no thin site type falls between two pixels, and a
+  // column of one tile is one pixel wide wherever it lies. Zoomed in, a
+  // pixel shows the tile under its middle, or the nearest one.
   drawTiles() {
     const P = this.plot, m = this.model;
-    const L = this.s >= 1 ? 0 : Math.ceil(Math.log2(1 / this.s) - 1e-9);
+    const L = this.s >= 1 ? 0 : Math.floor(Math.log2(1 / this.s) + 1e-9);
     const level = this.levels.level(L);
     this.level = this.levels.levels.indexOf(level);
-    const shift = this.level;
+    const b = this.s * 2 ** this.level; // a block's side in device pixels
     if (!this.image || this.image.width !== P.w || this.image.height !== P.h) {
       this.image = this.ctx.createImageData(P.w, P.h);
       this.pixels = new Uint32Array(this.image.data.buffer);
-      this.columnAt = new Float64Array(P.w);
-      this.rowAt = new Float64Array(P.h);
+      this.columnA = new Float64Array(P.w);
+      this.columnB = new Float64Array(P.w);
+      this.rowA = new Float64Array(P.h);
+      this.rowB = new Float64Array(P.h);
     }
-    // A pixel that covers any part of the grid shows the line under its
-    // middle, or the nearest one: a grid thinner than a pixel stays a line.
-    const line = (from, to, lines) =>
-      (to <= 0 || from >= lines ? -1 : Math.floor(Math.min(Math.max((from + to) / 2, 0), lines - 1) / 2 ** shift));
+    // The blocks of a pixel that starts `from` blocks into a side of n: the
+    // first and the last into A[i] and B[i], -1 off the grid.
+    const span = (from, n, A, B, i) => {
+      const to = from + 1 / b;
+      let k0 = Math.max(0, Math.ceil(from - 0.5)), k1 = Math.min(n - 1, Math.ceil(to - 0.5) - 1);
+      if (this.s >= 1 || k0 > k1) {
+        if (to <= 0 || from >= n) { A[i] = B[i] = -1; return; }
+        k0 = k1 = Math.floor(Math.min(Math.max((from + to) / 2, 0), n - 1));
+      }
+      A[i] = k0;
+      B[i] = k1;
+    };
     for (let px = 0; px < P.w; ++px) {
-      const tx = line((P.l + px - this.ox) / this.s, (P.l + px + 1 - this.ox) / this.s, m.columns);
-      this.columnAt[px] = tx < 0 ? -1 : tx * level.rows;
+      span((P.l + px - this.ox) / b, level.columns, this.columnA, this.columnB, px);
+      if (this.columnA[px] >= 0) { this.columnA[px] *= level.rows; this.columnB[px] *= level.rows; }
     }
-    for (let py = 0; py < P.h; ++py)
-      this.rowAt[py] = line((this.oy - P.t - py - 1) / this.s, (this.oy - P.t - py) / this.s, m.rows);
+    for (let py = 0; py < P.h; ++py) span((this.oy - P.t - py - 1) / b, level.rows, this.rowA, this.rowB, py);
     const out = this.pixels, values = level.values, colour = this.colour32, outside = rgba32(ink.outside);
+    const rank = this.levels.rank;
     for (let py = 0, i = 0; py < P.h; ++py) {
-      const row = this.rowAt[py];
-      if (row < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
+      const r0 = this.rowA[py], r1 = this.rowB[py];
+      if (r0 < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
       for (let px = 0; px < P.w; ++px, ++i) {
-        const col = this.columnAt[px];
-        out[i] = col < 0 ? outside : colour[values[col + row]];
+        const c0 = this.columnA[px], c1 = this.columnB[px];
+        if (c0 < 0) { out[i] = outside; continue; }
+        let v = values[c0 + r0];
+        if (c1 !== c0 || r1 !== r0) {
+          for (const o of [values[c0 + r1], values[c1 + r0], values[c1 + r1]]) if (rank[o] > rank[v]) v = o;
+        }
+        out[i] = colour[v];
       }
     }
     this.ctx.putImageData(this.image, P.l, P.t);
@@ -296,11 +314,12 @@ class GridView {
     if (left >= right) [left, right] = [P.l, P.l + P.w];
     ctx.font = this.font;
     ctx.fillStyle = ink.text;
+    this.labels = { x: [], y: [] }; // [line, architecture label] as drawn, for a reader of the page
     const label = (table, line, room) => {
       const r = table.coordinatesOf(line);
       if (!r.length) return '';
       const full = r[0][0] === r[r.length - 1][1] ? String(r[0][0]) : `${r[0][0]}\u2013${r[r.length - 1][1]}`;
-      return wide(full) <= room ? full : String(r[0][0]);
+      return wide(full) <= room + 0.01 ? full : String(r[0][0]);
     };
     const xStep = niceStep((Math.max(wide(String(m.maxX)), wide(String(m.maxTileX))) + 8 * dpr) / this.s);
     ctx.textAlign = 'center';
@@ -308,7 +327,9 @@ class GridView {
       const cx = this.ox + (x + 0.5) * this.s;
       if (cx < P.l || cx > P.l + P.w) continue;
       ctx.textBaseline = 'top';
-      ctx.fillText(label(m.x, x, xStep * this.s - 6 * dpr), cx, bottom + 4 * dpr);
+      const text = label(m.x, x, xStep * this.s - 6 * dpr);
+      this.labels.x.push([x, text]);
+      ctx.fillText(text, cx, bottom + 4 * dpr);
       ctx.textBaseline = 'bottom';
       ctx.fillText(String(x), cx, top - 4 * dpr);
     }
@@ -319,6 +340,7 @@ class GridView {
       const cy = this.oy - (y + 0.5) * this.s;
       if (cy < P.t || cy > P.t + P.h) continue;
       const text = label(m.y, y, left - 30 * dpr);
+      this.labels.y.push([y, text]);
       widest = Math.max(widest, wide(text));
       ctx.textAlign = 'right';
       ctx.fillText(text, left - 6 * dpr, cy);
@@ -341,36 +363,55 @@ class GridView {
     upwards('tile row', Math.min(this.canvas.width - 6 * dpr, right + wide(String(v.y1)) + 20 * dpr));
   }
 
+  // Mouse, pen and touch alike, through pointer events captured by the
+  // canvas: one pointer pans (or, unmoved, clicks), two pinch, zooming about
+  // their middle and panning with it.
   listen() {
-    const c = this.canvas, dpr = () => this.dpr;
-    c.addEventListener('mousedown', (e) => {
-      if (e.button !== 0) return;
-      this.dragging = { x: e.clientX, y: e.clientY, moved: false };
+    const c = this.canvas, down = new Map(); // pointer id -> its last place, client pixels
+    let gesture = null; // from the first pointer down to the last one up
+    c.addEventListener('pointerdown', (e) => {
+      if (e.pointerType === 'mouse' && e.button !== 0) return;
+      try { c.setPointerCapture(e.pointerId); } catch (_) { /* already gone */ }
+      down.set(e.pointerId, { x: e.clientX, y: e.clientY });
+      if (down.size === 1) gesture = { moved: false };
+      else gesture.moved = true; // a pinch is no click
       e.preventDefault();
     });
-    window.addEventListener('mousemove', (e) => {
-      const d = this.dragging;
-      if (d) {
-        if (!d.moved && Math.hypot(e.clientX - d.x, e.clientY - d.y) > 3) d.moved = true;
-        if (d.moved) {
-          this.pan((e.clientX - d.x) * dpr(), (e.clientY - d.y) * dpr());
-          d.x = e.clientX;
-          d.y = e.clientY;
-        }
+    c.addEventListener('pointermove', (e) => {
+      const p = down.get(e.pointerId);
+      if (!p) {
+        if (down.size === 0) this.hover(this.tileAt(e.clientX, e.clientY));
         return;
       }
-      if (e.target === c) this.hover(this.tileAt(e.clientX, e.clientY));
+      if (down.size === 1) {
+        if (!gesture.moved && Math.hypot(e.clientX - p.x, e.clientY - p.y) <= 3) return;
+        gesture.moved = true;
+        this.pan((e.clientX - p.x) * this.dpr, (e.clientY - p.y) * this.dpr);
+      } else if (down.size === 2) {
+        const q = [...down.values()].find((o) => o !== p), r = c.getBoundingClientRect();
+        const apart = Math.hypot(p.x - q.x, p.y - q.y);
+        const mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+        const nx = (e.clientX + q.x) / 2, ny = (e.clientY + q.y) / 2;
+        this.pan((nx - mx) * this.dpr, (ny - my) * this.dpr);
+        const now = Math.hypot(e.clientX - q.x, e.clientY - q.y);
+        if (apart > 0 && now > 0) this.zoomAt((nx - r.left) * this.dpr, (ny - r.top) * this.dpr, now / apart);
+      }
+      p.x = e.clientX;
+      p.y = e.clientY;
     });
-    window.addEventListener('mouseup', (e) => {
-      const d = this.dragging;
-      this.dragging = null;
-      if (d && !d.moved && e.target === c) this.hooks.click(this.tileAt(e.clientX, e.clientY));
-    });
-    c.addEventListener('mouseleave', () => { if (!this.dragging) this.hover(null); });
+    const up = (e) => {
+      if (!down.delete(e.pointerId) || down.size > 0) return;
+      const g = gesture;
+      gesture = null;
+      if (e.type === 'pointerup' && !g.moved) this.hooks.click(this.tileAt(e.clientX, e.clientY));
+    };
+    c.addEventListener('pointerup', up);
+    c.addEventListener('pointercancel', up);
+    c.addEventListener('pointerleave', () => { if (down.size === 0) this.hover(null); });
     c.addEventListener('wheel', (e) => {
       e.preventDefault();
       const r = c.getBoundingClientRect(), unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? 400 : 1;
-      this.zoomAt((e.clientX - r.left) * dpr(), (e.clientY - r.top) * dpr(), Math.exp(-e.deltaY * unit * 0.002));
+      this.zoomAt((e.clientX - r.left) * this.dpr, (e.clientY - r.top) * this.dpr, Math.exp(-e.deltaY * unit * 0.002));
     }, { passive: false });
   }
 

@@ -17,7 +17,9 @@
   };
   const pos = (x, y) => `(${x}, ${y})`;
   const typeOf = (s) => data.types[data.sites[s].type];
-  const nameOf = (s) => (typeOf(s).name === '' ? '""' : typeOf(s).name);
+  // Names as the picture shows them: cut past its length, whole in a tooltip.
+  const labelOf = (t) => (t.name === '' ? '""' : t.label || t.name);
+  const nameOf = (s) => labelOf(typeOf(s));
   const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); // 1,234,567
   const counted = (n, noun) => `${grouped(n)} ${noun}${n === 1 ? '' : 's'}`;
   document.title = `${data.architecture}: ${model.columns} x ${model.rows} tiles`;
@@ -87,8 +89,8 @@
     drawn: (level) => {
       const s = view.s / view.dpr;
       text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`
-        : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type in its block of ` +
-          `${2 ** level} x ${2 ** level} tiles`);
+        : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type of its tiles, in blocks of ` +
+          `${2 ** level} x ${2 ** level}`);
     },
   };
   const pin = (tile, how) => { pinned = tile; view.marks.pinned = tile; showTile(tile, how); };
@@ -115,13 +117,16 @@
     const m = tileQuery || locQuery;
     const a = m && int32(m[1]), b = m && int32(m[2]);
     if (!m || a === null || b === null) {
+      pin(null, 'hover a tile; click pins it');
       out.className = 'bad';
       view.redraw();
       return text(out, 'Type x,y (an architecture location) or t tx,ty (a tile), each a signed 32-bit integer.');
     }
-    try { history.replaceState(null, '', `#${encodeURIComponent(q)}`); } catch (e) { /* a viewer without history */ }
+    // The address as one would type it: #x,y or #t tx,ty, nothing escaped.
+    try { history.replaceState(null, '', `#${tileQuery ? 't' : ''}${a},${b}`); } catch (e) { /* no history */ }
     if (tileQuery) {
       if (!model.hasTile(a, b)) {
+        pin(null, 'hover a tile; click pins it');
         view.redraw();
         return text(out, `No tile ${pos(a, b)}: the grid has tile columns 0..${model.maxTileX} ` +
                          `and rows 0..${model.maxTileY}.`);
@@ -144,6 +149,7 @@
         : `a tile that records ${nameOf(rec.site)} ${pos(rec.x, rec.y)}`;
       return text(out, `${head}: ${what}.`);
     }
+    pin(null, 'hover a tile; click pins it'); // nothing found: the previous tile is not the answer
     if (tx < 0 && ty < 0) {
       view.redraw();
       const box = `outside the box x ${model.minX}..${model.maxX}, y ${model.minY}..${model.maxY}`;
@@ -174,7 +180,8 @@
       });
       const swatch = make('span', undefined, 'swatch');
       swatch.style.background = t.colour;
-      const name = make('span', t.name === '' ? '""' : t.name, 'name');
+      const name = make('span', labelOf(t), 'name');
+      if (t.label) name.title = t.name;
       row.append(box, swatch, name, make('span', counted(t.tiles, 'tile'), 'count'));
       list.append(row);
     });
@@ -274,14 +281,19 @@
     if (view.s < 12 * view.dpr) view.centreOn(o.tile[0], o.tile[1], 24);
     pin(o.tile.slice(), 'pinned: the clashing tile');
   } else if (location.hash.length > 1) {
-    $('find').value = decodeURIComponent(location.hash.slice(1));
-    find($('find').value);
+    let asked = null;
+    try { asked = decodeURIComponent(location.hash.slice(1)); } catch (e) { /* a malformed address: ignored */ }
+    if (asked !== null) {
+      $('find').value = asked;
+      find(asked);
+    }
   }
   if (view.pending) { cancelAnimationFrame(view.pending); view.pending = 0; }
   view.draw();
   // The grid is on screen once the frame after this drawing has been shown:
   // a task queued from that frame's callback runs after its paint.
-  window.vorkelPage = { drawnMs: performance.now(), model, screenOf: (tx, ty) => view.screenOf(tx, ty) };
+  window.vorkelPage = { drawnMs: performance.now(), model, screenOf: (tx, ty) => view.screenOf(tx, ty),
+                        labels: () => view.labels };
   requestAnimationFrame(() => setTimeout(() => {
     window.vorkelPage.firstPaintMs = performance.now();
     document.documentElement.dataset.firstPaintMs = window.vorkelPage.firstPaintMs.toFixed(1);
