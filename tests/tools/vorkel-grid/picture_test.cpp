@@ -238,7 +238,7 @@ TEST(VorkelGridPicture, AnyPathIsWrittenAsValidText)
     const outcome r = grid({odd, "--svg", dir + "/odd.svg", "--html", dir + "/odd.html", "-q"});
     ASSERT_EQ(r.status, 0) << r.err;
     expect_good_svg(dir + "/odd.svg");
-    EXPECT_NE(slurp(dir + "/odd.svg").find("odd-?" "??-??-?" "??-?.json"), std::string::npos);
+    EXPECT_NE(slurp(dir + "/odd.svg").find("odd-\?\?\?-\?\?-\?\?\?-?.json"), std::string::npos);
     const std::string page = slurp(dir + "/odd.html");
     const std::string open = "<script id=\"grid-data\" type=\"application/json\">";
     const std::size_t from = page.find(open) + open.size();
