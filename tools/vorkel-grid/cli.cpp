@@ -1,9 +1,11 @@
 // The command line of vorkel-grid and the order of its work: check the
 // outputs can be written, read, build, look up, check, draw, write the page,
-// report. Standard output carries one thing at a time (the report, the
-// picture with "--svg -" or the page with "--html -"); the library's own text
-// goes there too when the report is the readable summary, and to standard
-// error when standard output must stay machine-readable.
+// report. No two outputs share a file, nor one the input. Standard output
+// carries one thing at a time (the report, the picture with "--svg -" or the
+// page with "--html -", the summary then on standard error); the library's
+// own text goes there too when the report is the readable summary, and to
+// standard error when standard output must stay machine-readable or -q
+// leaves it to what was asked for.
 #include "cli.h"
 
 #include <vorkel/detail/domain_rules.h>
@@ -132,8 +134,9 @@ struct named_output {
 
 std::string label(const named_output& o)
 {
-    return o.option.empty() ? (o.fd == STDERR_FILENO ? "the summary on standard error" : "the report on standard output")
-                            : o.option;
+    if (!o.option.empty())
+        return o.option;
+    return o.fd == STDERR_FILENO ? "the summary on standard error" : "the report on standard output";
 }
 
 // Two outputs on one file would leave only the one written last, and an
@@ -147,8 +150,9 @@ void check_outputs_apart(const std::vector<named_output>& outputs, const std::st
             if (!same_target(a.key, b.key))
                 continue;
             if (a.fd == STDOUT_FILENO && b.fd == STDOUT_FILENO)
-                throw usage_error((a.option.empty() ? "--json without -o" : a.option + " " + a.path) + " and " + b.option +
-                                  " " + b.path + ": standard output carries one of them; send the other to a file");
+                throw usage_error((a.option.empty() ? "--json without -o" : a.option + " " + a.path) + " and " +
+                                  b.option + " " + b.path +
+                                  ": standard output carries one of them; send the other to a file");
             const named_output& shown = a.option.empty() ? b : a;
             throw usage_error(label(a) + " and " + label(b) + " name the same file: " + output_name(shown.path));
         }
@@ -159,7 +163,8 @@ void check_outputs_apart(const std::vector<named_output>& outputs, const std::st
         return;
     for (const named_output& o : outputs)
         if (o.fd < 0 && same_target(o.key, input))
-            throw usage_error(o.option + " " + o.path + " is the input file: writing it would replace the architecture");
+            throw usage_error(o.option + " " + o.path +
+                              " is the input file: writing it would replace the architecture");
 }
 
 std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
@@ -170,7 +175,7 @@ template <typename F>
 bool write_output(console& con, output_file* shared_stdout, const std::string& path, const char* what, F&& body)
 {
     try {
-        if (path == "-") {
+        if (descriptor_named(path) == STDOUT_FILENO) {
             body(shared_stdout->stream());
             return true; // checked when standard output is committed
         }
@@ -212,6 +217,7 @@ int run(const options& opt, const test_controls& controls, console& con)
                 outputs.push_back({option, path, key_of(path), descriptor_named(path)});
         check_outputs_apart(outputs, opt.arch_path);
     }
+    const bool report_to_stdout = descriptor_named(report_path) == STDOUT_FILENO;
     if (!opt.region.empty() && opt.svg_path.empty())
         throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
 
@@ -239,13 +245,13 @@ int run(const options& opt, const test_controls& controls, console& con)
 
     output_file standard_output("-", picture_to_stdout  ? "the picture"
                                      : page_to_stdout   ? "the page"
-                                     : report_path == "-" ? "the report"
+                                     : report_to_stdout ? "the report"
                                                           : "the library's messages");
     // The summary carries the library's text where the library writes it;
     // a JSON report, a picture or a page on standard output must not be
     // mixed with it, and -q leaves standard output to what was asked for.
     const bool library_to_stdout =
-        !opt.quiet && !picture_to_stdout && !page_to_stdout && !(report_path == "-" && opt.json);
+        !opt.quiet && !picture_to_stdout && !page_to_stdout && !(report_to_stdout && opt.json);
     std::streambuf* library_to = library_to_stdout ? standard_output.buffer() : con.raw();
 
     arch_description description;
@@ -373,7 +379,8 @@ void add_options(CLI::App& app, options& opt)
         ->type_name("N");
     app.add_option("--max-input-bytes", opt.max_input, "bytes of input read at most (default 64M)")->type_name("N");
     auto* quiet = app.add_flag("-q,--quiet", opt.quiet,
-                               "print only errors (on standard error): no summary; -o FILE and --json still write the report");
+                               "print only errors (on standard error): no summary; -o FILE and --json still write "
+                               "the report");
     app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory")->excludes(quiet);
     app.set_version_flag("--version", version_text, "print the version and exit");
     app.footer(std::string("ARCH.json and FILE may be - for standard input and output. N takes K, M, G or T\n"

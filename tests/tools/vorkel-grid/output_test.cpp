@@ -1,7 +1,10 @@
 // Every output of vorkel-grid (the picture, the page and the report) against every kind
 // of target, inside a temporary folder: a new file, a symlink (also a dangling
-// one), a read-only file, a FIFO, a missing folder, a folder, /dev/full and
-// standard output, then standard output itself full or closed.
+// one), a hard-linked file, a read-only file, a FIFO, a missing folder, a
+// folder, /dev/full, standard output and a closed descriptor; standard output
+// itself full or closed, the names of descriptors, what standard output
+// holds, devices shared by outputs, signals during a long write, and the
+// kernel's rules on another owner's file and on planted symlinks.
 #include <gtest/gtest.h>
 
 #include "tool_runner.h"
@@ -286,8 +289,9 @@ TEST(VorkelGridOutput, DescriptorNamesWriteThroughTheDescriptor)
          "out.txt", "<?xml"},
         {"the summary beside it on standard error", R"("$0" fabric.json --svg /dev/stdout > out.txt 2> err.txt)",
          "err.txt", "architecture: fabric.json"},
-        {"through a pipe", R"({ "$0" fabric.json --svg /dev/stdout -o /dev/null; echo $? > status; } | head -c 5 > out.txt)",
-         "out.txt", "<?xml"},
+        {"through a pipe",
+         R"({ "$0" fabric.json --svg /dev/stdout -o /dev/null; echo $? > status; } | head -c 5 > out.txt)", "out.txt",
+         "<?xml"},
         {"descriptors the shell opened, by /dev/fd and /proc/self/fd",
          R"("$0" fabric.json --html /dev/fd/3 -o /proc/self/fd/4 3> page.html 4>> log.txt)", "log.txt",
          "old log\narchitecture: fabric.json"},

@@ -169,7 +169,10 @@ inline outcome grid(const std::vector<std::string>& args, const setup& how = {})
 
 // A shell command line in which "$0" is the tool, for the redirections a
 // user writes: sh("\"$0\" fabric.json --svg /dev/stdout >> log.txt").
-inline outcome sh(const std::string& command, const setup& how = {}) { return run("/bin/sh", {"-c", command, tool}, how); }
+inline outcome sh(const std::string& command, const setup& how = {})
+{
+    return run("/bin/sh", {"-c", command, tool}, how);
+}
 
 // The picture parses as XML and renders to a PNG.
 inline void expect_good_svg(const std::string& svg)

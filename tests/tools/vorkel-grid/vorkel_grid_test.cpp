@@ -310,10 +310,12 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
          "vorkel-grid: --region 0,0,21,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
         {"region without a picture",
          {arch, "--region", "0,0,1,1"},
-         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE (see vorkel-grid --help)\n"},
+         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE "
+         "(see vorkel-grid --help)\n"},
         {"region with only the page, which shows the whole grid",
          {arch, "--html", dir + "/page.html", "--region", "0,0,1,1"},
-         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE (see vorkel-grid --help)\n"},
+         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE "
+         "(see vorkel-grid --help)\n"},
         {"the JSON report and the picture both on standard output",
          {arch, "--json", "--svg", "-"},
          "vorkel-grid: --json without -o and --svg -: standard output carries one of them; send the other to a file "
@@ -339,9 +341,15 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         {"picture and page on one file not yet there, named two ways",
          {arch, "--svg", dir + "/grid.out", "--html", dir + "/./grid.out", "-o", "/dev/null"},
          "vorkel-grid: --svg and --html name the same file: " + dir + "/grid.out (see vorkel-grid --help)\n"},
-        {"an empty name for the picture", {arch, "--svg", ""}, "vorkel-grid: --svg: an empty name is no file (see vorkel-grid --help)\n"},
-        {"an empty name for the page", {arch, "--html", ""}, "vorkel-grid: --html: an empty name is no file (see vorkel-grid --help)\n"},
-        {"an empty name for the report", {arch, "-o", ""}, "vorkel-grid: --output: an empty name is no file (see vorkel-grid --help)\n"},
+        {"an empty name for the picture",
+         {arch, "--svg", ""},
+         "vorkel-grid: --svg: an empty name is no file (see vorkel-grid --help)\n"},
+        {"an empty name for the page",
+         {arch, "--html", ""},
+         "vorkel-grid: --html: an empty name is no file (see vorkel-grid --help)\n"},
+        {"an empty name for the report",
+         {arch, "-o", ""},
+         "vorkel-grid: --output: an empty name is no file (see vorkel-grid --help)\n"},
         {"quiet and verbose", {arch, "-q", "-v"}, "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
     };
     for (const auto& c : cases) {
