@@ -322,7 +322,8 @@ int run(const options& opt, const test_controls& controls, console& con)
         if (!report_path.empty()) {
             written &= write_output(con, &standard_output, report_path, "the report", report);
         } else if (summary_to_stderr) {
-            std::ostream err(con.raw());
+            line_buffer lines(con.raw());
+            std::ostream err(&lines);
             report(err);
         }
     }

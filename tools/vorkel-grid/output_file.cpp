@@ -139,6 +139,41 @@ std::streamsize fd_buffer::xsputn(const char* s, std::streamsize n)
 int fd_buffer::sync() { return flush_all() ? 0 : -1; }
 
 
+void line_buffer::pass_lines()
+{
+    if (pending_.size() < buffer_size)
+        return;
+    const std::size_t end = pending_.rfind('\n');
+    if (end == std::string::npos)
+        return;
+    to_->sputn(pending_.data(), static_cast<std::streamsize>(end + 1));
+    pending_.erase(0, end + 1);
+}
+
+line_buffer::int_type line_buffer::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        pending_ += traits_type::to_char_type(c);
+        pass_lines();
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize line_buffer::xsputn(const char* s, std::streamsize n)
+{
+    pending_.append(s, static_cast<std::size_t>(n));
+    pass_lines();
+    return n;
+}
+
+int line_buffer::sync()
+{
+    if (!pending_.empty())
+        to_->sputn(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+    return 0;
+}
+
 std::string output_name(const std::string& path) { return path == "-" ? "standard output" : path; }
 
 void check_output(const std::string& path, const std::string& what)

@@ -51,6 +51,28 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
+// Passes text on to another stream buffer in large writes, each ending at a
+// line's end: standard error, where the console clears its progress line
+// before each write and must not find half a line.
+class line_buffer : public std::streambuf {
+public:
+    explicit line_buffer(std::streambuf* to) : to_(to) { }
+    line_buffer(const line_buffer&) = delete;
+    line_buffer& operator=(const line_buffer&) = delete;
+    ~line_buffer() override { sync(); }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    void pass_lines();
+
+    std::streambuf* to_;
+    std::string pending_;
+};
+
 // "standard output" for "-", the path itself otherwise.
 std::string output_name(const std::string& path);
 

@@ -404,8 +404,9 @@ TEST(VorkelGridOutput, SignalsLeaveNoTemporary)
         const std::string dir = scratch(), logs = scratch();
         spill(dir + "/big.json", arch);
         spill(dir + "/t.json", "an older report");
-        if (c.hard_link)
+        if (c.hard_link) {
             ASSERT_EQ(::link((dir + "/t.json").c_str(), (dir + "/other.json").c_str()), 0);
+        }
         const std::vector<std::string> before = entries(dir);
         const pid_t pid = ::fork();
         if (pid == 0) {
