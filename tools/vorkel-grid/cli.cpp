@@ -132,6 +132,11 @@ struct named_output {
     int fd; // the descriptor the name stands for, or -1
 };
 
+named_output named(const char* option, const std::string& path)
+{
+    return {option, path, key_of(path), descriptor_named(path)};
+}
+
 std::string label(const named_output& o)
 {
     if (!o.option.empty())
@@ -209,12 +214,11 @@ int run(const options& opt, const test_controls& controls, console& con)
         if (summary_to_stderr)
             outputs.push_back({"", "", key_of_descriptor(STDERR_FILENO), STDERR_FILENO});
         else if (!report_path.empty())
-            outputs.push_back({opt.output_path.empty() ? "" : "-o", report_path, key_of(report_path),
-                               descriptor_named(report_path)});
-        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--svg", opt.svg_path},
-                                           std::pair<const char*, const std::string&>{"--html", opt.html_path}})
-            if (!path.empty())
-                outputs.push_back({option, path, key_of(path), descriptor_named(path)});
+            outputs.push_back(named(opt.output_path.empty() ? "" : "-o", report_path));
+        if (!opt.svg_path.empty())
+            outputs.push_back(named("--svg", opt.svg_path));
+        if (!opt.html_path.empty())
+            outputs.push_back(named("--html", opt.html_path));
         check_outputs_apart(outputs, opt.arch_path);
     }
     const bool report_to_stdout = descriptor_named(report_path) == STDOUT_FILENO;
@@ -246,7 +250,7 @@ int run(const options& opt, const test_controls& controls, console& con)
     output_file standard_output("-", picture_to_stdout  ? "the picture"
                                      : page_to_stdout   ? "the page"
                                      : report_to_stdout ? "the report"
-                                                          : "the library's messages");
+                                                        : "the library's messages");
     // The summary carries the library's text where the library writes it;
     // a JSON report, a picture or a page on standard output must not be
     // mixed with it, and -q leaves standard output to what was asked for.
