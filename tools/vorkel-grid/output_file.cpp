@@ -68,6 +68,10 @@ std::string temporary_for(const std::string& base)
     return name;
 }
 
+// A name ending in "/", "." or ".." is a folder's, as a shell redirect
+// finds ("Is a directory"), whether or not it is there.
+bool names_a_folder(const std::string& base) { return base.empty() || base == "." || base == ".."; }
+
 bool descriptor_writable(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -186,10 +190,12 @@ void check_output(const std::string& path, const std::string& what)
             refuse(EBADF);
         return;
     }
+    const std::string base = base_of(path);
+    if (names_a_folder(base))
+        refuse(EISDIR);
     const int folder = open_folder(path);
     if (folder < 0)
         refuse(errno);
-    const std::string base = base_of(path);
     struct stat st { };
     int error = 0;
     if (::fstatat(folder, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -234,10 +240,12 @@ output_file::output_file(std::string path, std::string what)
 
 void output_file::open_named()
 {
+    base_ = base_of(path_);
+    if (names_a_folder(base_))
+        fail("write", EISDIR);
     folder_fd_ = open_folder(path_);
     if (folder_fd_ < 0)
         fail("write", errno);
-    base_ = base_of(path_);
     struct stat st { };
     if (::fstatat(folder_fd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)

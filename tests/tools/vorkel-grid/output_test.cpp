@@ -75,6 +75,7 @@ enum class target {
     fifo,
     missing_folder,
     folder,
+    folder_name,
     dev_full,
     stdout,
     closed_descriptor
@@ -98,6 +99,7 @@ TEST(VorkelGridOutput, EveryTargetKind)
         {"a FIFO is written in place", target::fifo, 0, ""},
         {"a missing folder", target::missing_folder, 3, "No such file or directory"},
         {"a folder", target::folder, 3, "Is a directory"},
+        {"a name ending in /, the folder not there", target::folder_name, 3, "Is a directory"},
         {"/dev/full, written in place", target::dev_full, 3, "No space left on device"},
         {"standard output", target::stdout, 0, ""},
         {"a descriptor not open", target::closed_descriptor, 3, "Bad file descriptor"},
@@ -135,6 +137,9 @@ TEST(VorkelGridOutput, EveryTargetKind)
                 break;
             case target::folder:
                 ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+                break;
+            case target::folder_name:
+                path = dir + "/none/";
                 break;
             case target::dev_full:
                 path = "/dev/full";
