@@ -335,6 +335,9 @@ TEST(VorkelGridOutput, StandardOutputHoldsOneOutput)
         {"the picture, quiet", {"examples/fabric.json", "--svg", "-", "-q"}, 0, "<?xml", ""},
         {"quiet: no summary", {"examples/fabric.json", "-q"}, 0, "", ""},
         {"quiet with --json: the report alone", {"examples/fabric.json", "-q", "--json"}, 0, "{", ""},
+        {"the report by the name /dev/stdout: the library's message still first",
+         {"examples/fabric-overlap.json", "-o", "/dev/stdout"}, 1, "Internal Error: overlapping tiles",
+         "vorkel-grid: examples/fabric-overlap.json: overlapping tiles"},
         {"quiet after an overlap: the library's message, an error, on standard error",
          {"examples/fabric-overlap.json", "-q"}, 1, "", "Internal Error: overlapping tiles"},
     };
