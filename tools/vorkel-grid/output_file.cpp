@@ -26,20 +26,6 @@ namespace {
 
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string message(const std::string& path, const std::string& doing, const std::string& what, int error)
 {
     return output_name(path) + ": cannot " + doing + " " + what + ": " + std::strerror(error);

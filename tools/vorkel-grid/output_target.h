@@ -9,6 +9,11 @@
 
 namespace vorkel::inspector {
 
+// The folder a path's last component is in ("." for a bare name) and that
+// component ("" after a final "/").
+std::string folder_of(const std::string& path);
+std::string base_of(const std::string& path);
+
 // The descriptor a name stands for: 1 for "-"; N for /dev/fd/N,
 // /proc/self/fd/N (or this process's number for self); 0, 1 and 2 for
 // /dev/stdin, /dev/stdout and /dev/stderr. -1 for any other name.
