@@ -68,6 +68,7 @@ private:
 
 enum class target {
     new_file,
+    own_file,
     symlink,
     dangling_symlink,
     hard_link,
@@ -92,6 +93,7 @@ TEST(VorkelGridOutput, EveryTargetKind)
         const char* err; // after "vorkel-grid: PATH: cannot write WHAT: "
     } const cases[] = {
         {"a new file", target::new_file, 0, ""},
+        {"an older file of ours is replaced whole, by a new one", target::own_file, 0, ""},
         {"a symlink: its target is written, the link stays", target::symlink, 0, ""},
         {"a dangling symlink: its target is created", target::dangling_symlink, 0, ""},
         {"a file of two names is written in place: both see it", target::hard_link, 0, ""},
@@ -113,6 +115,10 @@ TEST(VorkelGridOutput, EveryTargetKind)
             std::string path = dir + "/out";
             switch (c.kind) {
             case target::new_file:
+                break;
+            case target::own_file:
+                spill(path, "old");
+                ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
                 break;
             case target::symlink:
                 spill(dir + "/real", "old");
@@ -199,6 +205,10 @@ TEST(VorkelGridOutput, EveryTargetKind)
             case target::symlink:
             case target::dangling_symlink:
                 EXPECT_TRUE(S_ISLNK(mode_of(path)));
+                break;
+            case target::own_file:
+                EXPECT_NE(inode_of(path), inode) << "renamed over it";
+                EXPECT_EQ(mode_of(path) & 07777, 0640u);
                 break;
             case target::hard_link:
                 EXPECT_EQ(inode_of(path), inode);
