@@ -1,9 +1,11 @@
 // The command line of vorkel-grid and the order of its work: check the
 // outputs can be written, read, build, look up, check, draw, write the page,
-// report. Standard output carries one thing at a time (the report, the
-// picture with "--svg -" or the page with "--html -"); the library's own text
-// goes there too when the report is the readable summary, and to standard
-// error when standard output must stay machine-readable.
+// report. No two outputs share a file, nor one the input. Standard output
+// carries one thing at a time (the report, the picture with "--svg -" or the
+// page with "--html -", the summary then on standard error); the library's
+// own text goes there too when the report is the readable summary, and to
+// standard error when standard output must stay machine-readable or -q
+// leaves it to what was asked for.
 #include "cli.h"
 
 #include <vorkel/detail/domain_rules.h>
@@ -11,11 +13,10 @@
 #include <CLI/CLI.hpp>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -32,7 +33,9 @@
 #include "grid_run.h"
 #include "html_page.h"
 #include "output_file.h"
+#include "output_target.h"
 #include "report.h"
+#include "signal_cleanup.h"
 #include "svg_picture.h"
 #include "version.h"
 
@@ -120,14 +123,53 @@ struct options {
     std::string max_cells, max_table, max_input;
 };
 
-bool same_file(const std::string& a, const std::string& b)
+// One output as the command line names it, for the checks that no two
+// spoil each other and none the input.
+struct named_output {
+    std::string option; // "--svg"; "" for the report that no -o sends
+    std::string path;   // as given, "-" for standard output
+    target_key key;
+    int fd; // the descriptor the name stands for, or -1
+};
+
+named_output named(const char* option, const std::string& path)
 {
-    if (a == b)
-        return true;
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return {option, path, key_of(path), descriptor_named(path)};
+}
+
+std::string label(const named_output& o)
+{
+    if (!o.option.empty())
+        return o.option;
+    return o.fd == STDERR_FILENO ? "the summary on standard error" : "the report on standard output";
+}
+
+// Two outputs on one file would leave only the one written last, and an
+// output on the input would replace the architecture: both are refused
+// before any work. Outputs that only discard (the null device) never clash.
+void check_outputs_apart(const std::vector<named_output>& outputs, const std::string& arch_path)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            const named_output &a = outputs[i], &b = outputs[j];
+            if (!same_target(a.key, b.key))
+                continue;
+            if (a.fd == STDOUT_FILENO && b.fd == STDOUT_FILENO)
+                throw usage_error((a.option.empty() ? "--json without -o" : a.option + " " + a.path) + " and " +
+                                  b.option + " " + b.path +
+                                  ": standard output carries one of them; send the other to a file");
+            const named_output& shown = a.option.empty() ? b : a;
+            throw usage_error(label(a) + " and " + label(b) + " name the same file: " + output_name(shown.path));
+        }
+    // The input is spoilt only where it is a file; a descriptor the output
+    // is written through was the shell's choice.
+    const target_key input = arch_path == "-" ? key_of_descriptor(STDIN_FILENO) : key_of(arch_path);
+    if (!input.regular)
+        return;
+    for (const named_output& o : outputs)
+        if (o.fd < 0 && same_target(o.key, input))
+            throw usage_error(o.option + " " + o.path +
+                              " is the input file: writing it would replace the architecture");
 }
 
 std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
@@ -138,7 +180,7 @@ template <typename F>
 bool write_output(console& con, output_file* shared_stdout, const std::string& path, const char* what, F&& body)
 {
     try {
-        if (path == "-") {
+        if (descriptor_named(path) == STDOUT_FILENO) {
             body(shared_stdout->stream());
             return true; // checked when standard output is committed
         }
@@ -154,26 +196,34 @@ bool write_output(console& con, output_file* shared_stdout, const std::string& p
 
 int run(const options& opt, const test_controls& controls, console& con)
 {
-    const bool report_to_stdout = opt.output_path.empty() || opt.output_path == "-";
-    const bool picture_to_stdout = opt.svg_path == "-";
-    const bool page_to_stdout = opt.html_path == "-";
-    if (report_to_stdout && picture_to_stdout)
-        throw usage_error(
-            "--svg -: standard output already carries the report; send the report elsewhere with -o FILE");
-    if (report_to_stdout && page_to_stdout)
-        throw usage_error(
-            "--html -: standard output already carries the report; send the report elsewhere with -o FILE");
-    if (picture_to_stdout && page_to_stdout)
-        throw usage_error("--svg - and --html -: standard output carries one of them; send the other to a file");
-    // Two outputs on one file would leave only the one written last.
-    const std::pair<const char*, std::string> outputs[] = {
-        {"-o", report_to_stdout ? "" : opt.output_path}, {"--svg", opt.svg_path}, {"--html", opt.html_path}};
-    for (std::size_t i = 0; i < std::size(outputs); ++i)
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
-            if (!outputs[i].second.empty() && outputs[i].second != "-" && !outputs[j].second.empty() &&
-                same_file(outputs[i].second, outputs[j].second))
-                throw usage_error(std::string(outputs[i].first) + " and " + outputs[j].first +
-                                  " name the same file: " + outputs[i].second);
+    // Standard output carries one output. Without -o the report goes there,
+    // the JSON report even with -q; the summary is dropped by -q and moves
+    // to standard error when the picture or the page takes standard output.
+    const bool picture_to_stdout = !opt.svg_path.empty() && descriptor_named(opt.svg_path) == STDOUT_FILENO;
+    const bool page_to_stdout = !opt.html_path.empty() && descriptor_named(opt.html_path) == STDOUT_FILENO;
+    std::string report_path = opt.output_path; // "" where no report is written but to standard error
+    bool summary_to_stderr = false;
+    if (report_path.empty() && (opt.json || !opt.quiet)) {
+        if (!opt.json && (picture_to_stdout || page_to_stdout))
+            summary_to_stderr = true;
+        else
+            report_path = "-";
+    }
+    {
+        std::vector<named_output> outputs;
+        if (summary_to_stderr)
+            outputs.push_back({"", "", key_of_descriptor(STDERR_FILENO), STDERR_FILENO});
+        else if (!report_path.empty())
+            outputs.push_back(named(opt.output_path.empty() ? "" : "-o", report_path));
+        if (!opt.svg_path.empty())
+            outputs.push_back(named("--svg", opt.svg_path));
+        if (!opt.html_path.empty())
+            outputs.push_back(named("--html", opt.html_path));
+        check_outputs_apart(outputs, opt.arch_path);
+    }
+    const bool report_to_stdout = descriptor_named(report_path) == STDOUT_FILENO;
+    if (!opt.region.empty() && opt.svg_path.empty())
+        throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
 
     std::vector<coord_t> wanted;
     for (const std::string& l : opt.lookups)
@@ -190,8 +240,8 @@ int run(const options& opt, const test_controls& controls, console& con)
         opt.max_input.empty() ? default_max_input_bytes : parse_amount("--max-input-bytes", opt.max_input);
 
     // Before any work: an output that cannot be written is known at once.
-    if (!report_to_stdout)
-        check_output(opt.output_path, "the report");
+    if (!report_path.empty())
+        check_output(report_path, "the report");
     if (!opt.svg_path.empty())
         check_output(opt.svg_path, "the picture");
     if (!opt.html_path.empty())
@@ -202,9 +252,11 @@ int run(const options& opt, const test_controls& controls, console& con)
                                      : report_to_stdout ? "the report"
                                                         : "the library's messages");
     // The summary carries the library's text where the library writes it;
-    // a JSON report or a picture on standard output must not be mixed with it.
-    const bool stdout_for_machines = (report_to_stdout && opt.json) || picture_to_stdout || page_to_stdout;
-    std::streambuf* library_to = stdout_for_machines ? con.raw() : standard_output.buffer();
+    // a JSON report, a picture or a page on standard output must not be
+    // mixed with it, and -q leaves standard output to what was asked for.
+    const bool library_to_stdout =
+        !opt.quiet && !picture_to_stdout && !page_to_stdout && !(report_to_stdout && opt.json);
+    std::streambuf* library_to = library_to_stdout ? standard_output.buffer() : con.raw();
 
     arch_description description;
     {
@@ -259,19 +311,25 @@ int run(const options& opt, const test_controls& controls, console& con)
     {
         console::phase p(con, "writing the report");
         const report_input in{grid, answers, checked, opt.tiles, p.counter()};
-        written &= write_output(con, &standard_output, report_to_stdout ? "-" : opt.output_path, "the report",
-                                [&](std::ostream& out) {
-                                    if (opt.json) {
-                                        write_json(out, in);
-                                        return;
-                                    }
-                                    write_summary(out, in);
-                                    if (picture)
-                                        out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width
-                                            << " x " << picture->height << " px, " << squares(*picture) << ")\n";
-                                    if (page)
-                                        out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
-                                });
+        auto report = [&](std::ostream& out) {
+            if (opt.json) {
+                write_json(out, in);
+                return;
+            }
+            write_summary(out, in);
+            if (picture)
+                out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width << " x " << picture->height
+                    << " px, " << squares(*picture) << ")\n";
+            if (page)
+                out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
+        };
+        if (!report_path.empty()) {
+            written &= write_output(con, &standard_output, report_path, "the report", report);
+        } else if (summary_to_stderr) {
+            line_buffer lines(con.raw());
+            std::ostream err(&lines);
+            report(err);
+        }
     }
     try {
         standard_output.commit();
@@ -280,7 +338,7 @@ int run(const options& opt, const test_controls& controls, console& con)
         written = false;
     }
 
-    if (const auto& o = grid.overlap_found(); o && !stdout_for_machines)
+    if (const auto& o = grid.overlap_found(); o && library_to_stdout)
         con.error(path + ": overlapping tiles: " + grid.site_at(o->incoming).name + " " + text(o->loc) + " on tile " +
                   text(o->tile) + ", which holds " + grid.site_at(o->holder).name + " " + text(o->held_loc));
     if (checked && checked->mismatches > 0)
@@ -325,7 +383,9 @@ void add_options(CLI::App& app, options& opt)
     app.add_option("--max-table", opt.max_table, "entries of one coordinate table at most (default 64M)")
         ->type_name("N");
     app.add_option("--max-input-bytes", opt.max_input, "bytes of input read at most (default 64M)")->type_name("N");
-    auto* quiet = app.add_flag("-q,--quiet", opt.quiet, "print only errors on standard error");
+    auto* quiet = app.add_flag("-q,--quiet", opt.quiet,
+                               "print only errors (on standard error): no summary; -o FILE and --json still write "
+                               "the report");
     app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory")->excludes(quiet);
     app.set_version_flag("--version", version_text, "print the version and exit");
     app.footer(std::string("ARCH.json and FILE may be - for standard input and output. N takes K, M, G or T\n"
@@ -337,15 +397,20 @@ void add_options(CLI::App& app, options& opt)
 
 int run_tool(int argc, char** argv, const test_controls& controls)
 {
-    // A closed pipe on standard output is a write error to report, not a
-    // silent end.
-    std::signal(SIGPIPE, SIG_IGN);
+    // An interrupted run removes its temporaries; a closed pipe on standard
+    // output stays a write error to report, not a silent end.
+    install_signal_cleanup();
 
     options opt;
     CLI::App app{"Builds the tile grid of an architecture description with the vorkel library and reports,\n"
                  "checks and draws it.",
                  "vorkel-grid"};
     add_options(app, opt);
+    // An empty name is no file: a usage error, as a missing one is.
+    for (const char* name : {"--output", "--svg", "--html"})
+        app.get_option(name)->check(CLI::Validator(
+            [](std::string& path) { return path.empty() ? std::string("an empty name is no file") : std::string(); },
+            "", "FILE"));
     app.failure_message(
         [](const CLI::App*, const CLI::Error& e) { return std::string(e.what()) + " (see vorkel-grid --help)"; });
     try {

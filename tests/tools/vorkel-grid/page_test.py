@@ -307,8 +307,8 @@ class Page(unittest.TestCase):
         self.assertAlmostEqual(where((10, 0))["x"] - where((0, 0))["x"], b["x"] - a["x"], delta=0.01, msg="0 fits")
 
     def test_overlap_page_opens_on_the_clash(self):
-        r = tool(arch_path("overlap"), "-q")
-        message = r.stdout[r.stdout.index("Internal Error: overlapping tiles"):].split("\n\n")[0]
+        r = tool(arch_path("overlap"), "-q")  # the library's message alone, on standard error
+        message = r.stderr[r.stderr.index("Internal Error: overlapping tiles"):].split("\n\n")[0]
         message = "\n".join(message.split("\n")[:4])
         open_page(page("overlap"))
         self.assertTrue(driver.find_element("id", "alarm").is_displayed())

@@ -1,17 +1,21 @@
 // Running vorkel-grid as a user runs it, for the end-to-end tests: in a
 // folder, with standard input from a text, standard output captured (or on
-// /dev/full, or a pipe nobody reads, or a terminal for standard error), and
-// the exit status, standard output and standard error returned.
+// /dev/full, or a pipe nobody reads, or a terminal for standard error), as
+// another user if asked, or from a shell command line; and the exit status,
+// standard output and standard error returned.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,6 +48,20 @@ inline bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The names in a folder but "." and "..", sorted.
+inline std::vector<std::string> entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A fresh directory for one test's files.
 inline std::string scratch()
 {
@@ -61,6 +79,8 @@ struct setup {
     std::string stdin_text;
     stdout_to out = stdout_to::file;
     bool stderr_terminal = false;
+    uid_t uid = 0; // another user to run as, when not 0
+    gid_t gid = 0;
     std::vector<std::pair<std::string, std::string>> env;
 
     setup& in(const std::string& dir)
@@ -81,6 +101,12 @@ struct setup {
     setup& terminal()
     {
         stderr_terminal = true;
+        return *this;
+    }
+    setup& as(uid_t user, gid_t group)
+    {
+        uid = user;
+        gid = group;
         return *this;
     }
     setup& with(const std::string& name, const std::string& value)
@@ -112,6 +138,8 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
         if (in < 0 || out < 0 || err < 0 || ::chdir(how.cwd.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0)
             ::_exit(127);
+        if (how.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(how.gid) != 0 || ::setuid(how.uid) != 0))
+            ::_exit(127);
         for (const auto& [name, value] : how.env)
             ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -138,6 +166,13 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
 }
 
 inline outcome grid(const std::vector<std::string>& args, const setup& how = {}) { return run(tool, args, how); }
+
+// A shell command line in which "$0" is the tool, for the redirections a
+// user writes: sh("\"$0\" fabric.json --svg /dev/stdout >> log.txt").
+inline outcome sh(const std::string& command, const setup& how = {})
+{
+    return run("/bin/sh", {"-c", command, tool}, how);
+}
 
 // The picture parses as XML and renders to a PNG.
 inline void expect_good_svg(const std::string& svg)

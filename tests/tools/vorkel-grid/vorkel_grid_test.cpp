@@ -188,6 +188,37 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
     }
 }
 
+// No output may be the input, by whatever name: refused before any work.
+TEST(VorkelGrid, TheInputIsNoOutput)
+{
+    struct {
+        const char* what;
+        const char* command; // in a folder with in.json, link.json -> in.json and hard.json, a second name
+        const char* err;     // after "vorkel-grid: "
+    } const cases[] = {
+        {"the picture", R"("$0" in.json --svg in.json)", "--svg in.json"},
+        {"the report, by ./", R"("$0" in.json -o ./in.json)", "-o ./in.json"},
+        {"the page, through a symlink", R"("$0" in.json --html link.json)", "--html link.json"},
+        {"the picture, by a hard link", R"("$0" link.json --svg hard.json -o /dev/null)", "--svg hard.json"},
+        {"standard input from the file", R"("$0" - -o in.json --json < in.json)", "-o in.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratch();
+        const std::string arch = slurp(here + "/tiny.json");
+        spill(dir + "/in.json", arch);
+        ASSERT_EQ(::symlink("in.json", (dir + "/link.json").c_str()), 0);
+        ASSERT_EQ(::link((dir + "/in.json").c_str(), (dir + "/hard.json").c_str()), 0);
+        const outcome r = sh(c.command, setup().in(dir));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("vorkel-grid: ") + c.err +
+                             " is the input file: writing it would replace the architecture (see vorkel-grid --help)\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(dir + "/in.json"), arch);
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"hard.json", "in.json", "link.json"}));
+    }
+}
+
 // Standard input reads like a file, named "standard input" in messages.
 TEST(VorkelGrid, StandardInputIsAnInput)
 {
@@ -249,10 +280,11 @@ TEST(VorkelGrid, LimitsExitThreeAndCanBeRaised)
 TEST(VorkelGrid, CommandLineMistakesExitTwo)
 {
     const std::string arch = "examples/fabric.json";
+    const std::string dir = scratch();
     struct {
         const char* what;
         std::vector<std::string> args;
-        const char* err;
+        std::string err;
     } const cases[] = {
         {"no architecture", {}, "vorkel-grid: ARCH.json is required (see vorkel-grid --help)\n"},
         {"unknown option",
@@ -271,21 +303,48 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         {"region past the grid",
          {arch, "--svg", "-", "-o", "/dev/null", "--region", "0,0,21,5"},
          "vorkel-grid: --region 0,0,21,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
-        {"report and picture both on standard output",
-         {arch, "--svg", "-"},
-         "vorkel-grid: --svg -: standard output already carries the report; send the report elsewhere with -o FILE "
+        {"region without a picture",
+         {arch, "--region", "0,0,1,1"},
+         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE "
          "(see vorkel-grid --help)\n"},
-        {"report and page both on standard output",
-         {arch, "--html", "-"},
-         "vorkel-grid: --html -: standard output already carries the report; send the report elsewhere with -o FILE "
+        {"region with only the page, which shows the whole grid",
+         {arch, "--html", dir + "/page.html", "--region", "0,0,1,1"},
+         "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE "
+         "(see vorkel-grid --help)\n"},
+        {"the JSON report and the picture both on standard output",
+         {arch, "--json", "--svg", "-"},
+         "vorkel-grid: --json without -o and --svg -: standard output carries one of them; send the other to a file "
+         "(see vorkel-grid --help)\n"},
+        {"the report and the page both on standard output",
+         {arch, "-o", "-", "--html", "-"},
+         "vorkel-grid: -o - and --html -: standard output carries one of them; send the other to a file "
          "(see vorkel-grid --help)\n"},
         {"picture and page both on standard output",
          {arch, "--svg", "-", "--html", "-", "-o", "/dev/null"},
          "vorkel-grid: --svg - and --html -: standard output carries one of them; send the other to a file "
          "(see vorkel-grid --help)\n"},
+        {"picture and page on standard output by two of its names",
+         {arch, "--svg", "/dev/stdout", "--html", "/proc/self/fd/1", "-o", "/dev/null"},
+         "vorkel-grid: --svg /dev/stdout and --html /proc/self/fd/1: standard output carries one of them; send the "
+         "other to a file (see vorkel-grid --help)\n"},
+        {"report and picture on standard error",
+         {arch, "-o", "/dev/stderr", "--svg", "/dev/fd/2"},
+         "vorkel-grid: -o and --svg name the same file: /dev/stderr (see vorkel-grid --help)\n"},
         {"picture and page on one file",
          {arch, "--svg", "/nonexistent/grid.out", "--html", "/nonexistent/grid.out", "-o", "/dev/null"},
          "vorkel-grid: --svg and --html name the same file: /nonexistent/grid.out (see vorkel-grid --help)\n"},
+        {"picture and page on one file not yet there, named two ways",
+         {arch, "--svg", dir + "/grid.out", "--html", dir + "/./grid.out", "-o", "/dev/null"},
+         "vorkel-grid: --svg and --html name the same file: " + dir + "/grid.out (see vorkel-grid --help)\n"},
+        {"an empty name for the picture",
+         {arch, "--svg", ""},
+         "vorkel-grid: --svg: an empty name is no file (see vorkel-grid --help)\n"},
+        {"an empty name for the page",
+         {arch, "--html", ""},
+         "vorkel-grid: --html: an empty name is no file (see vorkel-grid --help)\n"},
+        {"an empty name for the report",
+         {arch, "-o", ""},
+         "vorkel-grid: --output: an empty name is no file (see vorkel-grid --help)\n"},
         {"quiet and verbose", {arch, "-q", "-v"}, "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
     };
     for (const auto& c : cases) {
@@ -294,6 +353,7 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
     }
+    EXPECT_EQ(entries(dir), std::vector<std::string>()) << "nothing written";
 
     const outcome version = grid({"--version"});
     EXPECT_EQ(version.status, 0);
