@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,7 @@
 #include "output_file.h"
 #include "report.h"
 #include "svg_picture.h"
+#include "terminal_text.h"
 #include "version.h"
 
 namespace vorkel::inspector {
@@ -204,7 +206,11 @@ int run(const options& opt, const test_controls& controls, console& con)
     // The summary carries the library's text where the library writes it;
     // a JSON report or a picture on standard output must not be mixed with it.
     const bool stdout_for_machines = (report_to_stdout && opt.json) || picture_to_stdout || page_to_stdout;
-    std::streambuf* library_to = stdout_for_machines ? con.raw() : standard_output.buffer();
+    // On a terminal the summary's names and paths are shown, not obeyed; a
+    // file or a pipe gets their bytes as they are.
+    terminal_buffer stdout_shown(standard_output.buffer());
+    std::streambuf* summary_to = ::isatty(STDOUT_FILENO) == 1 ? &stdout_shown : standard_output.buffer();
+    std::streambuf* library_to = stdout_for_machines ? con.raw() : summary_to;
 
     arch_description description;
     {
@@ -260,11 +266,12 @@ int run(const options& opt, const test_controls& controls, console& con)
         console::phase p(con, "writing the report");
         const report_input in{grid, answers, checked, opt.tiles, p.counter()};
         written &= write_output(con, &standard_output, report_to_stdout ? "-" : opt.output_path, "the report",
-                                [&](std::ostream& out) {
+                                [&](std::ostream& to) {
                                     if (opt.json) {
-                                        write_json(out, in);
+                                        write_json(to, in);
                                         return;
                                     }
+                                    std::ostream out(report_to_stdout ? summary_to : to.rdbuf());
                                     write_summary(out, in);
                                     if (picture)
                                         out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width
@@ -273,6 +280,7 @@ int run(const options& opt, const test_controls& controls, console& con)
                                         out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
                                 });
     }
+    stdout_shown.finish();
     try {
         standard_output.commit();
     } catch (const output_error& e) {
