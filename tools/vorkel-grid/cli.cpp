@@ -322,10 +322,10 @@ void add_options(CLI::App& app, options& opt)
         ->type_name("TX0,TY0,TX1,TY1");
     const size_limits defaults;
     app.add_option("--max-cells", opt.max_cells,
-                   "matrix cells the tool requests at most (default " + amount_text(defaults.max_cells) + ")")
+                   "matrix cells to request at most (default " + amount_text(defaults.max_cells) + ")")
         ->type_name("N");
     app.add_option("--max-table", opt.max_table,
-                   "entries of one coordinate table at most (default " + amount_text(defaults.max_table) + ")")
+                   "coordinate table entries at most (default " + amount_text(defaults.max_table) + ")")
         ->type_name("N");
     app.add_option("--max-input-bytes", opt.max_input,
                    "bytes of input read at most (default " + amount_text(default_max_input_bytes) + ")")
