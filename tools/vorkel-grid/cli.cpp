@@ -199,11 +199,11 @@ int run(const options& opt, const test_controls& controls, console& con)
     // The summary carries the library's text where the library writes it;
     // a JSON report or a picture on standard output must not be mixed with it.
     const bool stdout_for_machines = (report_to_stdout && opt.json) || picture_to_stdout || page_to_stdout;
-    // On a terminal the summary's names and paths are shown, not obeyed; a
+    // On a terminal the report's names and paths are shown, not obeyed; a
     // file or a pipe gets their bytes as they are.
     terminal_buffer stdout_shown(standard_output.buffer());
-    std::streambuf* summary_to = ::isatty(STDOUT_FILENO) == 1 ? &stdout_shown : standard_output.buffer();
-    std::streambuf* library_to = stdout_for_machines ? con.raw() : summary_to;
+    std::streambuf* report_to = ::isatty(STDOUT_FILENO) == 1 ? &stdout_shown : standard_output.buffer();
+    std::streambuf* library_to = stdout_for_machines ? con.raw() : report_to;
 
     arch_description description;
     {
@@ -260,11 +260,13 @@ int run(const options& opt, const test_controls& controls, console& con)
         const report_input in{grid, answers, checked, opt.tiles, p.counter()};
         written &= write_output(con, &standard_output, report_to_stdout ? "-" : opt.output_path, "the report",
                                 [&](std::ostream& to) {
+                                    // JSON stays JSON escaped: it escapes its own
+                                    // controls, and \u202e is its escape too.
+                                    std::ostream out(report_to_stdout ? report_to : to.rdbuf());
                                     if (opt.json) {
-                                        write_json(to, in);
+                                        write_json(out, in);
                                         return;
                                     }
-                                    std::ostream out(report_to_stdout ? summary_to : to.rdbuf());
                                     write_summary(out, in);
                                     if (picture)
                                         out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width
@@ -340,8 +342,8 @@ void add_options(CLI::App& app, options& opt)
     app.description("Builds the tile grid of the architecture description ARCH.json (- reads standard input) with "
                     "the vorkel library and reports, checks and draws it. The format of ARCH.json and of the JSON "
                     "report: " VORKEL_GRID_FORMAT_DOC);
-    app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) +
-               "\n" + exit_status_text());
+    app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) + "\n" +
+               exit_status_text());
 }
 
 } // namespace

@@ -53,8 +53,8 @@ std::string version_text()
         text += std::string(": ") + record.description;
     if (stamp.empty())
         return text + "\nbuild stamp: none registered";
-    const std::string& release =
-        stamp["ExternalReleaseNameAndNumber"].empty() ? stamp["ExternalReleaseName"] : stamp["ExternalReleaseNameAndNumber"];
+    const std::string& release = stamp["ExternalReleaseNameAndNumber"].empty() ? stamp["ExternalReleaseName"]
+                                                                               : stamp["ExternalReleaseNameAndNumber"];
     text += "\nbuild stamp: release " + release + ", view " + stamp["BuildView"] + ", " + stamp["BuildYear"];
     // The capture and build numbers say something only when set.
     for (const char* number : {"CaptureNumber", "BuildNumber"})

@@ -96,8 +96,8 @@ TEST(VorkelGridHelp, ManualPageReadsCleanly)
 {
     if (std::string(VORKEL_GRID_MAN).empty() || std::string(GROFF).empty())
         GTEST_SKIP() << "no manual page in this build (help2man) or no groff to read it";
-    const outcome page = run(GROFF, {"-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-rLL=100n", VORKEL_GRID_MAN},
-                             setup().in("/"));
+    const outcome page =
+        run(GROFF, {"-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-rLL=100n", VORKEL_GRID_MAN}, setup().in("/"));
     ASSERT_EQ(page.status, 0) << page.err;
     const std::string& text = page.out;
     for (const char* note : {"Positionals", "REQUIRED", "Excludes"})
@@ -121,6 +121,8 @@ TEST(VorkelGridHelp, ManualPageReadsCleanly)
 TEST(VorkelGridHelp, ParserMistakesInTheToolsWords)
 {
     const std::string arch = "examples/fabric.json";
+    // One case a line, as laid out by hand.
+    // clang-format off
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -144,7 +146,7 @@ TEST(VorkelGridHelp, ParserMistakesInTheToolsWords)
         {"a flag with a value", {arch, "--check=3"}, "--check takes no value"},
         {"a flag turned off by a value", {arch, "--json=no"}, "--json takes no value"},
         {"quiet and verbose", {arch, "-v", "-q"}, "-q/--quiet and -v/--verbose cannot be given together"},
-    };
+    }; // clang-format on
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
         EXPECT_EQ(r.status, 2) << c.what;
@@ -161,8 +163,8 @@ TEST(VorkelGridVersion, NamesTheToolTheLibraryAndTheBuildStamp)
     const outcome r = grid({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    const std::string library = std::to_string(version_major) + "." + std::to_string(version_minor) + "." +
-                                std::to_string(version_patch);
+    const std::string library =
+        std::to_string(version_major) + "." + std::to_string(version_minor) + "." + std::to_string(version_patch);
     EXPECT_EQ(r.out, std::string("vorkel-grid ") + VORKEL_VERSION + "\n" + "library: vorkel " + library +
                          " (module vorkel, revision 0)\n" + "build stamp: release " + release_name + ", view " +
                          build_view + ", " + build_year + "\n");

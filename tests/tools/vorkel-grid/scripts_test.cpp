@@ -116,8 +116,8 @@ TEST(Demo, ReadsAndWritesWhereTheUserIs)
                           .with("VORKEL_DEMO_BUILD", "build")
                           .with("VORKEL_JOBS", "1");
 
-    const outcome r = run("/bin/bash", {source_dir + "/scripts/demo", "mine.json", "--svg", "mine.svg", "-o", "mine.txt"},
-                          how);
+    const outcome r =
+        run("/bin/bash", {source_dir + "/scripts/demo", "mine.json", "--svg", "mine.svg", "-o", "mine.txt"}, how);
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_TRUE(exists(user + "/build/tools/vorkel-grid/vorkel-grid")) << "the build folder, read from here";
     EXPECT_NE(slurp(user + "/mine.txt").find("architecture: mine.json,"), std::string::npos) << r.out << r.err;

@@ -1,5 +1,5 @@
 // Paths and names that hold escape sequences, end to end: every message on
-// standard error shows them escaped, terminal or not; the summary shows them
+// standard error shows them escaped, terminal or not; the report shows them
 // escaped on a terminal and keeps their bytes in a file.
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ bool holds(const std::string& text, const std::string& part) { return text.find(
 // Nothing a terminal would obey: no ESC, BEL, C1 control or direction change.
 void expect_inert(const std::string& text, const char* what)
 {
-    for (const std::string& bad : {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x85"),
-                                   std::string("\xe2\x80\xae")})
+    for (const std::string& bad :
+         {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x85"), std::string("\xe2\x80\xae")})
         EXPECT_FALSE(holds(text, bad)) << what << ":\n" << text;
 }
 
@@ -82,7 +82,7 @@ TEST(VorkelGridTerminal, ProgressLineShowsNamesEscaped)
     expect_inert(rest, "standard error on a terminal");
 }
 
-TEST(VorkelGridTerminal, SummaryOnATerminalShowsNamesEscaped)
+TEST(VorkelGridTerminal, ReportOnATerminalShowsNamesEscaped)
 {
     const std::string dir = folder_with_hostile_file();
     const outcome r = grid({hostile_file}, setup().in(dir).output(stdout_to::terminal));
@@ -91,6 +91,13 @@ TEST(VorkelGridTerminal, SummaryOnATerminalShowsNamesEscaped)
     EXPECT_TRUE(holds(r.out, "architecture: " + hostile_shown + ", 2 site types")) << r.out;
     EXPECT_TRUE(holds(r.out, "   x\\u0085y and co\\u202ere\n")) << "the library's message in the summary\n" << r.out;
     EXPECT_TRUE(holds(r.out, "\nco\\u202ere ")) << "the table of site types\n" << r.out;
+
+    // The JSON report on a terminal: still JSON, its names the same.
+    const outcome json = grid({hostile_file, "--json"}, setup().in(dir).output(stdout_to::terminal));
+    expect_inert(json.out, "the JSON report on a terminal");
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["architecture"], hostile_file);
+    EXPECT_EQ(j["sites"][0]["name"], bidi_raw);
 
     // The same summary through a pipe or into a file keeps the bytes.
     const outcome piped = grid({hostile_file}, setup().in(dir));

@@ -9,9 +9,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
