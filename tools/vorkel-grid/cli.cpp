@@ -339,9 +339,10 @@ void add_options(CLI::App& app, options& opt)
     app.set_version_flag("--version", version_text,
                          "print the versions of the tool and the library and the build stamp, then exit");
     app.formatter(std::make_shared<help_formatter>());
-    app.description("Builds the tile grid of the architecture description ARCH.json (- reads standard input) with "
-                    "the vorkel library and reports, checks and draws it. The format of ARCH.json and of the JSON "
-                    "report: " VORKEL_GRID_FORMAT_DOC);
+    app.description(std::string("Builds the tile grid of the architecture description ARCH.json (- reads standard "
+                                "input) with the vorkel library and reports, checks and draws it. The format of "
+                                "ARCH.json and of the JSON report: " VORKEL_GRID_FORMAT_DOC) +
+                    (VORKEL_GRID_FORMAT_INSTALLED ? " (docs/architecture-format.md in the source tree)" : ""));
     app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) + "\n" +
                exit_status_text());
 }

@@ -37,7 +37,7 @@ TEST(VorkelGridHelp, ReadsCleanlyOnATerminal)
     for (const char* note : {"Positionals", "REQUIRED", "Excludes", "Needs:", "Print this help message"})
         EXPECT_EQ(help.out.find(note), std::string::npos) << note << "\n" << help.out;
     // An installed tool names the installed format, the path whole on one line.
-    EXPECT_NE(help.out.find("\n" + std::string(VORKEL_FORMAT_DOC) + "\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n" + std::string(VORKEL_FORMAT_DOC) + " "), std::string::npos) << help.out;
     EXPECT_EQ(std::string(VORKEL_FORMAT_DOC).front(), '/');
     EXPECT_NE(help.out.find("\n  -q, --quiet     "), std::string::npos) << help.out;
     std::istringstream lines(help.out);
