@@ -13,12 +13,14 @@
 #include <CLI/CLI.hpp>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -31,12 +33,15 @@
 #include "arch_file.h"
 #include "console.h"
 #include "grid_run.h"
+#include "help_text.h"
 #include "html_page.h"
 #include "output_file.h"
 #include "output_target.h"
+#include "parse_messages.h"
 #include "report.h"
 #include "signal_cleanup.h"
 #include "svg_picture.h"
+#include "terminal_text.h"
 #include "version.h"
 
 namespace vorkel::inspector {
@@ -47,16 +52,6 @@ class usage_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-constexpr const char* exit_status_text = "Exit status:\n"
-                                         "  0  done\n"
-                                         "  1  the architecture overlaps (after the library's message; --svg still\n"
-                                         "     draws it), or --check found a mismatch\n"
-                                         "  2  usage error or bad input (the file, its JSON with line and column, a\n"
-                                         "     shape, a value outside 32 bits, a duplicate key), with nothing written\n"
-                                         "  3  the tool could not finish: a size limit (--max-cells, --max-table,\n"
-                                         "     --max-input-bytes raise them), memory, or an output that could not be\n"
-                                         "     written\n";
 
 bool parse_int32(const char* first, const char* last, std::int32_t& out)
 {
@@ -256,7 +251,11 @@ int run(const options& opt, const test_controls& controls, console& con)
     // mixed with it, and -q leaves standard output to what was asked for.
     const bool library_to_stdout =
         !opt.quiet && !picture_to_stdout && !page_to_stdout && !(report_to_stdout && opt.json);
-    std::streambuf* library_to = library_to_stdout ? standard_output.buffer() : con.raw();
+    // On a terminal the report's names and paths are shown, not obeyed; a
+    // file or a pipe gets their bytes as they are.
+    terminal_buffer stdout_shown(standard_output.buffer());
+    std::streambuf* report_to = ::isatty(STDOUT_FILENO) == 1 ? &stdout_shown : standard_output.buffer();
+    std::streambuf* library_to = library_to_stdout ? report_to : con.raw();
 
     arch_description description;
     {
@@ -311,7 +310,10 @@ int run(const options& opt, const test_controls& controls, console& con)
     {
         console::phase p(con, "writing the report");
         const report_input in{grid, answers, checked, opt.tiles, p.counter()};
-        auto report = [&](std::ostream& out) {
+        auto report = [&](std::ostream& to) {
+            // JSON stays JSON escaped: it escapes its own controls, and
+            // \u202e is its escape too.
+            std::ostream out(report_to_stdout ? report_to : to.rdbuf());
             if (opt.json) {
                 write_json(out, in);
                 return;
@@ -331,6 +333,7 @@ int run(const options& opt, const test_controls& controls, console& con)
             report(err);
         }
     }
+    stdout_shown.finish();
     try {
         standard_output.commit();
     } catch (const output_error& e) {
@@ -354,10 +357,9 @@ int run(const options& opt, const test_controls& controls, console& con)
 
 void add_options(CLI::App& app, options& opt)
 {
-    app.add_option("ARCH.json", opt.arch_path,
-                   "architecture description (docs/architecture-format.md); - reads standard input")
-        ->required()
-        ->type_name("");
+    // A flag is given or not; "--json=no" is a mistake, not a way to say no.
+    app.option_defaults()->disable_flag_override();
+    app.add_option("ARCH.json", opt.arch_path, "the architecture description")->required()->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
                  "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
@@ -378,19 +380,30 @@ void add_options(CLI::App& app, options& opt)
         ->type_name("FILE");
     app.add_option("--region", opt.region, "draw only tile columns TX0..TX1 and rows TY0..TY1")
         ->type_name("TX0,TY0,TX1,TY1");
-    app.add_option("--max-cells", opt.max_cells, "matrix cells the tool requests at most (default 32M)")
+    const size_limits defaults;
+    app.add_option("--max-cells", opt.max_cells,
+                   "matrix cells to request at most (default " + amount_text(defaults.max_cells) + ")")
         ->type_name("N");
-    app.add_option("--max-table", opt.max_table, "entries of one coordinate table at most (default 64M)")
+    app.add_option("--max-table", opt.max_table,
+                   "coordinate table entries at most (default " + amount_text(defaults.max_table) + ")")
         ->type_name("N");
-    app.add_option("--max-input-bytes", opt.max_input, "bytes of input read at most (default 64M)")->type_name("N");
-    auto* quiet = app.add_flag("-q,--quiet", opt.quiet,
-                               "print only errors (on standard error): no summary; -o FILE and --json still write "
-                               "the report");
-    app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory")->excludes(quiet);
-    app.set_version_flag("--version", version_text, "print the version and exit");
-    app.footer(std::string("ARCH.json and FILE may be - for standard input and output. N takes K, M, G or T\n"
-                           "(powers of 1024).\n\n") +
-               exit_status_text);
+    app.add_option("--max-input-bytes", opt.max_input,
+                   "bytes of input read at most (default " + amount_text(default_max_input_bytes) + ")")
+        ->type_name("N");
+    auto* quiet = app.add_flag("-q,--quiet", opt.quiet, "print only errors (on standard error): no summary; -o FILE and --json still write "
+                               "the report (not with -v)");
+    app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory (not with -q)")
+        ->excludes(quiet);
+    app.set_help_flag("-h,--help", "print this help, then exit");
+    app.set_version_flag("--version", version_text,
+                         "print the versions of the tool and the library and the build stamp, then exit");
+    app.formatter(std::make_shared<help_formatter>());
+    app.description(std::string("Builds the tile grid of the architecture description ARCH.json (- reads standard "
+                                "input) with the vorkel library and reports, checks and draws it. The format of "
+                                "ARCH.json and of the JSON report: " VORKEL_GRID_FORMAT_DOC) +
+                    (VORKEL_GRID_FORMAT_INSTALLED ? " (docs/architecture-format.md in the source tree)" : ""));
+    app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) + "\n" +
+               exit_status_text());
 }
 
 } // namespace
@@ -402,17 +415,16 @@ int run_tool(int argc, char** argv, const test_controls& controls)
     install_signal_cleanup();
 
     options opt;
-    CLI::App app{"Builds the tile grid of an architecture description with the vorkel library and reports,\n"
-                 "checks and draws it.",
-                 "vorkel-grid"};
+    CLI::App app{"", "vorkel-grid"};
     add_options(app, opt);
     // An empty name is no file: a usage error, as a missing one is.
     for (const char* name : {"--output", "--svg", "--html"})
         app.get_option(name)->check(CLI::Validator(
             [](std::string& path) { return path.empty() ? std::string("an empty name is no file") : std::string(); },
             "", "FILE"));
-    app.failure_message(
-        [](const CLI::App*, const CLI::Error& e) { return std::string(e.what()) + " (see vorkel-grid --help)"; });
+    app.failure_message([](const CLI::App* parsed, const CLI::Error& e) {
+        return parse_message(*parsed, e) + " (see vorkel-grid --help)";
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

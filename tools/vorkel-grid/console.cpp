@@ -1,7 +1,8 @@
 // Standard error of the tool. Every line goes out with one write(2), so that
 // lines of the tool and of the library do not mix; a watcher thread redraws
 // the progress line of the running phase four times a second, and any other
-// text first clears it.
+// text first clears it. Whatever goes out is escaped for a terminal, whether
+// or not standard error is one now: a log is read on a terminal later.
 #include "console.h"
 
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+
+#include "terminal_text.h"
 
 namespace vorkel::inspector {
 namespace {
@@ -73,6 +76,9 @@ console::~console()
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        std::string rest;
+        raw_escaper_.finish(rest);
+        write_all(rest.data(), rest.size());
         clear_progress();
     }
     wake_.notify_all();
@@ -89,7 +95,7 @@ void console::clear_progress()
 
 void console::write_line(const std::string& text)
 {
-    const std::string line = prefix + text + "\n";
+    const std::string line = prefix + terminal_safe(text) + "\n";
     const std::lock_guard<std::mutex> lock(mutex_);
     clear_progress();
     write_all(line.data(), line.size());
@@ -98,8 +104,10 @@ void console::write_line(const std::string& text)
 void console::write_raw(const char* s, std::size_t n)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
+    std::string shown;
+    raw_escaper_.add(s, n, shown);
     clear_progress();
-    write_all(s, n);
+    write_all(shown.data(), shown.size());
 }
 
 void console::error(const std::string& text) { write_line(text); }
@@ -147,12 +155,12 @@ console::phase::phase(console& c, std::string name)
     : console_(c), name_(std::move(name)), start_(std::chrono::steady_clock::now())
 {
     const std::lock_guard<std::mutex> lock(console_.mutex_);
-    console_.phase_name_ = name_;
+    console_.phase_name_ = terminal_safe(name_);
     console_.phase_start_ = start_;
     console_.phase_counter_ = &counter_;
     // A zero delay (the test build's) draws at once, so that a short phase shows too.
     if (console_.progress_after_.count() == 0 && console_.watcher_.joinable()) {
-        const std::string line = std::string("\r\033[K") + prefix + name_;
+        const std::string line = std::string("\r\033[K") + prefix + console_.phase_name_;
         write_all(line.data(), line.size());
         console_.drawn_ = true;
     }

@@ -1,6 +1,7 @@
 // The tool's standard error: messages prefixed "vorkel-grid:", filtered by
 // -q and -v, timings of each phase (-v), and on a terminal a progress line
-// for a phase that runs longer than a second.
+// for a phase that runs longer than a second. Everything it writes is escaped
+// for a terminal (terminal_text.h).
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "progress.h"
+#include "terminal_text.h"
 
 namespace vorkel::inspector {
 
@@ -69,6 +71,7 @@ private:
     std::string phase_name_;
     std::chrono::steady_clock::time_point phase_start_;
     progress_counter* phase_counter_ = nullptr;
+    terminal_escaper raw_escaper_{true}; // guarded by mutex_
     std::unique_ptr<raw_buffer> raw_;
     std::thread watcher_;
 };

@@ -1,4 +1,5 @@
-// The version line that --version prints.
+// What vorkel-grid --version prints: the tool's version, the library's, and
+// the build stamp the library registered when it was loaded.
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 // Running vorkel-grid as a user runs it, for the end-to-end tests: in a
 // folder, with standard input from a text, standard output captured (or on
-// /dev/full, or a pipe nobody reads, or a terminal for standard error), as
-// another user if asked, or from a shell command line; and the exit status,
-// standard output and standard error returned.
+// /dev/full, or a pipe nobody reads, or a terminal), standard error captured
+// or on a terminal, as another user if asked, or from a shell command line;
+// and the exit status, standard output and standard error returned.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +72,9 @@ inline std::string scratch()
     return pattern;
 }
 
-enum class stdout_to { file, dev_full, closed_pipe };
+// A terminal here passes bytes as they are (no newline becomes "\r\n"), so
+// that what the tool wrote is what the test reads.
+enum class stdout_to { file, dev_full, closed_pipe, terminal };
 
 // How a run is set up: setup().in(dir).input("...").output(stdout_to::dev_full)...
 struct setup {
@@ -127,11 +130,20 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
     int terminal = -1, terminal_side = -1;
     if (how.stderr_terminal && ::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr) != 0)
         ADD_FAILURE() << "openpty failed";
+    // One terminal is read at a time: the tool could block on the other.
+    if (how.stderr_terminal && how.out == stdout_to::terminal)
+        ADD_FAILURE() << "standard output and standard error cannot both be terminals here";
+    int out_terminal = -1, out_terminal_side = -1;
+    struct termios raw { };
+    ::cfmakeraw(&raw);
+    if (how.out == stdout_to::terminal && ::openpty(&out_terminal, &out_terminal_side, nullptr, &raw, nullptr) != 0)
+        ADD_FAILURE() << "openpty failed";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open(in_path.c_str(), O_RDONLY);
         const int out = how.out == stdout_to::file       ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                         : how.out == stdout_to::dev_full ? ::open("/dev/full", O_WRONLY)
+                        : how.out == stdout_to::terminal ? out_terminal_side
                                                          : pipe_ends[1];
         const int err =
             how.stderr_terminal ? terminal_side : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -151,18 +163,24 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
     }
     if (pipe_ends[1] >= 0)
         ::close(pipe_ends[1]);
-    std::string err;
-    if (how.stderr_terminal) {
-        ::close(terminal_side);
+    auto read_terminal = [](int side, int terminal_end) {
+        std::string text;
+        ::close(side);
         char buffer[4096];
-        for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) // EIO once the tool is gone
-            err.append(buffer, static_cast<std::size_t>(n));
-        ::close(terminal);
-    }
+        for (ssize_t n; (n = ::read(terminal_end, buffer, sizeof buffer)) > 0;) // EIO once the tool is gone
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(terminal_end);
+        return text;
+    };
+    std::string err, out;
+    if (how.stderr_terminal)
+        err = read_terminal(terminal_side, terminal);
+    if (how.out == stdout_to::terminal)
+        out = read_terminal(out_terminal_side, out_terminal);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out_path),
-            how.stderr_terminal ? err : slurp(err_path)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            how.out == stdout_to::terminal ? out : slurp(out_path), how.stderr_terminal ? err : slurp(err_path)};
 }
 
 inline outcome grid(const std::vector<std::string>& args, const setup& how = {}) { return run(tool, args, how); }

@@ -286,10 +286,11 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         std::vector<std::string> args;
         std::string err;
     } const cases[] = {
-        {"no architecture", {}, "vorkel-grid: ARCH.json is required (see vorkel-grid --help)\n"},
-        {"unknown option",
-         {arch, "--bands"},
-         "vorkel-grid: The following argument was not expected: --bands (see vorkel-grid --help)\n"},
+        {"no architecture",
+         {},
+         "vorkel-grid: no architecture description given (ARCH.json, or - for standard input) (see vorkel-grid "
+         "--help)\n"},
+        {"unknown option", {arch, "--bands"}, "vorkel-grid: unknown option --bands (see vorkel-grid --help)\n"},
         {"lookup without a comma",
          {arch, "--lookup", "12"},
          "vorkel-grid: --lookup 12: expected X,Y, two signed 32-bit integers (see vorkel-grid --help)\n"},
@@ -345,7 +346,9 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         {"an empty name for the report",
          {arch, "-o", ""},
          "vorkel-grid: --output: an empty name is no file (see vorkel-grid --help)\n"},
-        {"quiet and verbose", {arch, "-q", "-v"}, "vorkel-grid: --quiet excludes --verbose (see vorkel-grid --help)\n"},
+        {"quiet and verbose",
+         {arch, "-q", "-v"},
+         "vorkel-grid: -q/--quiet and -v/--verbose cannot be given together (see vorkel-grid --help)\n"},
     };
     for (const auto& c : cases) {
         const outcome r = grid(c.args);
@@ -355,10 +358,7 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
     }
     EXPECT_EQ(entries(dir), std::vector<std::string>()) << "nothing written";
 
-    const outcome version = grid({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out,
-              std::string("vorkel-grid ") + VORKEL_VERSION + " (library record: vorkel, \"\", \"0\", 0 0 0 0 0)\n");
+    // The version and the help's words have command_line_test.cpp.
     const outcome help = grid({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--band-rows"), std::string::npos);
