@@ -1,6 +1,8 @@
 // The greedy cover of points by stepped arrays. Points are kept twice, in
 // column order (x, then y) and in row order (y, then x), so that the nearest
-// remaining neighbour above and to the right of a point is a short walk away.
+// remaining neighbour above and to the right of a point is a short walk away;
+// whether a point remains is a look-up in a dense index of their box where
+// they fill it, a binary search where they are sparse.
 #include "stepped_cover.h"
 
 #include <algorithm>
@@ -26,24 +28,57 @@ class point_set {
 public:
     explicit point_set(std::vector<coord_t> points) : points_(std::move(points))
     {
-        std::sort(points_.begin(), points_.end(),
-                  [](coord_t a, coord_t b) { return column_key(a.x, a.y) < column_key(b.x, b.y); });
+        const auto column_order = [](coord_t a, coord_t b) { return column_key(a.x, a.y) < column_key(b.x, b.y); };
+        // Importers mostly hand their points over in column order already.
+        if (!std::is_sorted(points_.begin(), points_.end(), column_order))
+            std::sort(points_.begin(), points_.end(), column_order);
         points_.erase(std::unique(points_.begin(), points_.end(),
                                   [](coord_t a, coord_t b) { return a.x == b.x && a.y == b.y; }),
                       points_.end());
-        keys_.reserve(points_.size());
-        for (const coord_t p : points_)
-            keys_.push_back(column_key(p.x, p.y));
+        covered_.assign(points_.size(), false);
+        if (points_.empty())
+            return;
+        std::int64_t min_y = points_[0].y, max_y = points_[0].y;
+        for (const coord_t p : points_) {
+            min_y = std::min<std::int64_t>(min_y, p.y);
+            max_y = std::max<std::int64_t>(max_y, p.y);
+        }
+        const std::int64_t min_x = points_.front().x, max_x = points_.back().x;
+        const std::int64_t n = static_cast<std::int64_t>(points_.size());
+        // A grid's points fill most of their box: a dense index then answers
+        // "is there a point" at once; sparse sets keep to binary search.
+        if ((max_x - min_x + 1) <= (8 * n + 4096) / (max_y - min_y + 1)) {
+            min_x_ = min_x;
+            min_y_ = min_y;
+            span_x_ = max_x - min_x + 1;
+            span_y_ = max_y - min_y + 1;
+            dense_.assign(static_cast<std::size_t>(span_x_ * span_y_), -1);
+            for (std::size_t i = 0; i < points_.size(); ++i)
+                dense_[slot(points_[i].x, points_[i].y)] = static_cast<std::int64_t>(i);
+        } else {
+            keys_.reserve(points_.size());
+            for (const coord_t p : points_)
+                keys_.push_back(column_key(p.x, p.y));
+        }
+        // Row order: a stable counting sort by y keeps x ascending within a row.
         by_row_.resize(points_.size());
-        for (std::size_t i = 0; i < by_row_.size(); ++i)
-            by_row_[i] = i;
-        std::sort(by_row_.begin(), by_row_.end(), [this](std::size_t a, std::size_t b) {
-            return points_[a].y != points_[b].y ? points_[a].y < points_[b].y : points_[a].x < points_[b].x;
-        });
+        if (!dense_.empty()) {
+            std::vector<std::size_t> start(static_cast<std::size_t>(span_y_) + 1, 0);
+            for (const coord_t p : points_)
+                ++start[static_cast<std::size_t>(p.y - min_y_) + 1];
+            for (std::size_t k = 1; k < start.size(); ++k)
+                start[k] += start[k - 1];
+            for (std::size_t i = 0; i < points_.size(); ++i)
+                by_row_[start[static_cast<std::size_t>(points_[i].y - min_y_)]++] = i;
+        } else {
+            for (std::size_t i = 0; i < by_row_.size(); ++i)
+                by_row_[i] = i;
+            std::stable_sort(by_row_.begin(), by_row_.end(),
+                             [this](std::size_t a, std::size_t b) { return points_[a].y < points_[b].y; });
+        }
         row_position_.resize(points_.size());
         for (std::size_t i = 0; i < by_row_.size(); ++i)
             row_position_[by_row_[i]] = i;
-        covered_.assign(points_.size(), false);
     }
 
     std::size_t size() const { return points_.size(); }
@@ -53,14 +88,17 @@ public:
     // Index of a remaining point, or size() when there is none there.
     std::size_t remaining(std::int64_t x, std::int64_t y) const
     {
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
-            return size();
-        const std::uint64_t k = column_key(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-        const auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
-        if (it == keys_.end() || *it != k)
-            return size();
-        const auto i = static_cast<std::size_t>(it - keys_.begin());
-        return covered_[i] ? size() : i;
+        std::size_t i = size();
+        if (!dense_.empty()) {
+            if (x >= min_x_ && x < min_x_ + span_x_ && y >= min_y_ && y < min_y_ + span_y_ && dense_[slot(x, y)] >= 0)
+                i = static_cast<std::size_t>(dense_[slot(x, y)]);
+        } else if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
+            const std::uint64_t k = column_key(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            const auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+            if (it != keys_.end() && *it == k)
+                i = static_cast<std::size_t>(it - keys_.begin());
+        }
+        return i < size() && !covered_[i] ? i : size();
     }
 
     void cover(std::int64_t x, std::int64_t y) { covered_[remaining(x, y)] = true; }
@@ -86,8 +124,15 @@ public:
     }
 
 private:
+    std::size_t slot(std::int64_t x, std::int64_t y) const
+    {
+        return static_cast<std::size_t>((x - min_x_) * span_y_ + (y - min_y_));
+    }
+
     std::vector<coord_t> points_;
-    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint64_t> keys_;  // sparse sets: column keys, for binary search
+    std::vector<std::int64_t> dense_;  // dense sets: the point index of each slot of the box, or -1
+    std::int64_t min_x_ = 0, min_y_ = 0, span_x_ = 0, span_y_ = 0;
     std::vector<std::size_t> by_row_, row_position_;
     std::vector<bool> covered_;
 };

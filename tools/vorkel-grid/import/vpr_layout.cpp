@@ -16,12 +16,12 @@ namespace {
 
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 
+// Kept small: a fill of a large grid makes one per cell.
 struct block {
-    std::size_t type;
-    std::int32_t x, y, w, h;
+    std::uint32_t type;
+    std::int32_t x, y;
     std::int32_t priority;
-    std::size_t tag;
-    bool alive = true;
+    std::uint32_t tag;
 };
 
 class grid {
@@ -42,7 +42,7 @@ public:
 
     // One block of `type` at root (x, y); whether it lies inside the grid
     // and its region instance is the caller's question.
-    void place(std::size_t type, std::int64_t x, std::int64_t y, std::int32_t priority, std::size_t tag,
+    void place(std::uint32_t type, std::int64_t x, std::int64_t y, std::int32_t priority, std::uint32_t tag,
                tally& counts)
     {
         const block_size s = types_[type].size;
@@ -53,7 +53,7 @@ public:
         if (priority < held)
             return;
         // The same type already standing at this root keeps its block.
-        const std::int64_t at_root = owner_[cell(x, y)];
+        const std::int32_t at_root = owner_[cell(x, y)];
         if (at_root >= 0 && blocks_[at_root].type == type && blocks_[at_root].x == x && blocks_[at_root].y == y) {
             if (blocks_[at_root].tag != tag)
                 ++counts.kept_same;
@@ -63,53 +63,59 @@ public:
             return;
         }
         for_cells(x, y, s, [&](std::size_t c) {
-            const std::int64_t b = owner_[c];
+            const std::int32_t b = owner_[c];
             if (b < 0)
                 return;
-            block& old = blocks_[b];
+            const block& old = blocks_[b];
             if (old.priority == priority && old.tag != tag)
                 ++counts.equal_overrides;
-            old.alive = false;
             for_cells(old.x, old.y, types_[old.type].size, [&](std::size_t oc) {
                 owner_[oc] = -1;
                 priority_[oc] = lowest;
             });
         });
-        const auto index = static_cast<std::int64_t>(blocks_.size());
-        blocks_.push_back({type, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), s.width, s.height,
-                           priority, tag});
+        if (blocks_.size() >= static_cast<std::size_t>(INT32_MAX))
+            throw limit_error("a layout placing more than 2^31 blocks, one by one");
+        const auto index = static_cast<std::int32_t>(blocks_.size());
+        blocks_.push_back({static_cast<std::uint32_t>(type), static_cast<std::int32_t>(x),
+                           static_cast<std::int32_t>(y), priority, static_cast<std::uint32_t>(tag)});
         for_cells(x, y, s, [&](std::size_t c) {
             owner_[c] = index;
             priority_[c] = priority;
         });
     }
 
+    // The roots in column order (x, then y), the order the cover takes them in.
     std::vector<placed_block> result() const
     {
         std::vector<placed_block> out;
-        for (const block& b : blocks_)
-            if (b.alive && b.type != 0)
-                out.push_back({b.type, b.x, b.y});
+        for (std::int32_t x = 0; x < width_; ++x)
+            for (std::int32_t y = 0; y < height_; ++y) {
+                const std::int32_t b = owner_[cell(x, y)];
+                if (b >= 0 && blocks_[b].type != 0 && blocks_[b].x == x && blocks_[b].y == y)
+                    out.push_back({blocks_[b].type, x, y});
+            }
         return out;
     }
 
 private:
     std::size_t cell(std::int64_t x, std::int64_t y) const
     {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+        // Column-major, as the roots are read out and as most tags walk.
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
     }
 
     template <typename F>
     void for_cells(std::int64_t x, std::int64_t y, block_size s, F&& f)
     {
-        for (std::int64_t j = y; j < y + s.height; ++j)
-            for (std::int64_t i = x; i < x + s.width; ++i)
+        for (std::int64_t i = x; i < x + s.width; ++i)
+            for (std::int64_t j = y; j < y + s.height; ++j)
                 f(cell(i, j));
     }
 
     std::int32_t width_, height_;
     const std::vector<tile_type>& types_;
-    std::vector<std::int64_t> owner_;
+    std::vector<std::int32_t> owner_; // block index, or -1
     std::vector<std::int64_t> priority_;
     std::vector<block> blocks_;
 };
@@ -197,11 +203,13 @@ layout_grid build_layout_grid(std::int32_t width, std::int32_t height, const std
         const block_size s = types[tag.type].size;
         const tag_values v(tag, {width, height, s.width, s.height});
         grid::tally counts;
-        const auto put = [&](std::int64_t x, std::int64_t y) { g.place(tag.type, x, y, tag.priority, t, counts); };
+        const auto put = [&](std::int64_t x, std::int64_t y) {
+            g.place(static_cast<std::uint32_t>(tag.type), x, y, tag.priority, static_cast<std::uint32_t>(t), counts);
+        };
         switch (tag.kind) {
         case tag_kind::fill:
-            for (std::int64_t y = 0; y < height; y += s.height)
-                for (std::int64_t x = 0; x < width; x += s.width)
+            for (std::int64_t x = 0; x < width; x += s.width)
+                for (std::int64_t y = 0; y < height; y += s.height)
                     put(x, y);
             break;
         case tag_kind::perimeter:

@@ -35,7 +35,7 @@ struct placed_block {
 };
 
 struct layout_grid {
-    std::vector<placed_block> blocks; // EMPTY excluded, in order of placement
+    std::vector<placed_block> blocks; // EMPTY excluded, in column order of their roots (x, then y)
     std::vector<std::string> warnings;
 };
 
