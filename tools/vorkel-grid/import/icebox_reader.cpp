@@ -2,6 +2,7 @@
 // that start with a '.' and at the lines of the .gbufin section.
 #include "icebox_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -55,33 +56,60 @@ public:
 
     imported_arch read(std::string_view text)
     {
+        text_ = text;
         std::size_t at = 0;
         bool in_gbufin = false;
         while (at < text.size()) {
+            // Past the lines that belong to no directive (the routing's, most
+            // of the file), straight to the next line that starts with a '.'.
+            // The routing's lines hold no '.', so the next '.' is mostly the
+            // next directive.
+            if (!in_gbufin && text[at] != '.') {
+                const void* dot = std::memchr(text.data() + at, '.', text.size() - at);
+                if (dot == nullptr)
+                    break;
+                const auto d = static_cast<std::size_t>(static_cast<const char*>(dot) - text.data());
+                if (text[d - 1] == '\n') {
+                    at = d;
+                } else {
+                    const void* nl = std::memchr(text.data() + d, '\n', text.size() - d);
+                    at = nl == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+                }
+                continue;
+            }
             const char* begin = text.data() + at;
             const void* nl = std::memchr(begin, '\n', text.size() - at);
             const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin)
                                           : text.size() - at;
             const std::string_view line(begin, length);
+            line_ = at;
             at += length + 1;
-            ++line_;
             if (line.empty() || line[0] != '.') {
-                if (in_gbufin)
-                    in_gbufin = gbufin_line(line);
+                in_gbufin = gbufin_line(line);
                 continue;
             }
             in_gbufin = false;
             directive(line, in_gbufin);
         }
         if (width_ < 0)
-            fail(0, "no .device line: not an iCE40 chip database");
+            fail(no_line, "no .device line: not an iCE40 chip database");
         return finish();
     }
 
 private:
-    [[noreturn]] void fail(std::size_t line, const std::string& what) const
+    // Places in the file are kept as offsets of line starts; the line number
+    // is counted only for a message.
+    static constexpr std::size_t no_line = static_cast<std::size_t>(-1);
+
+    std::size_t line_number(std::size_t offset) const
     {
-        throw input_error(path_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
+        return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    }
+
+    [[noreturn]] void fail(std::size_t offset, const std::string& what) const
+    {
+        throw input_error(path_ + (offset != no_line ? ":" + std::to_string(line_number(offset)) : std::string()) +
+                          ": " + what);
     }
 
     position tile(const std::vector<std::string_view>& f, std::size_t first, std::string_view what)
@@ -105,7 +133,7 @@ private:
         const position p = tile(f, 1, what);
         if (!into.emplace(p, line_).second)
             fail(line_, std::string(what) + " " + std::to_string(p.first) + " " + std::to_string(p.second) +
-                            " declared again (first on line " + std::to_string(into[p]) + ")");
+                            " declared again (first on line " + std::to_string(line_number(into[p])) + ")");
     }
 
     void directive(std::string_view line, bool& in_gbufin)
@@ -221,9 +249,10 @@ private:
 
     std::string path_;
     icebox_options options_;
-    std::size_t line_ = 0;
+    std::string_view text_;
+    std::size_t line_ = 0; // offset of the line being read
     std::int32_t width_ = -1, height_ = -1;
-    std::map<position, std::size_t> tiles_[fixed_sites]; // position -> line of its declaration
+    std::map<position, std::size_t> tiles_[fixed_sites]; // position -> offset of its declaration
     std::map<position, std::size_t> ram_tops_, dsp_parts_[3], gbufin_;
     std::vector<std::pair<std::string, position>> extra_;
 };
