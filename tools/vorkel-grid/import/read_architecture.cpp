@@ -93,12 +93,18 @@ private:
     std::string text_;
 };
 
+// Our JSON, or text the JSON reader describes best: what opens with a JSON
+// value, is empty, or opens with bytes that are no printable text. A file
+// that opens with other printable text is of no format the tool knows.
 bool looks_like_json(std::string_view text)
 {
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (at < text.size() && std::strchr(" \t\r\n", text[at]) != nullptr)
         ++at;
-    return at < text.size() && text[at] == '{';
+    if (at == text.size())
+        return true;
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c < 0x20 || c >= 0x7f || std::strchr("{[\"-0123456789tfn", c) != nullptr;
 }
 
 input_format detect(const input& in, std::string_view head)

@@ -33,6 +33,8 @@ TEST(ImportTool, TellsTheFormatByContentOrAsForced)
     const std::string dir = scratch();
     spill(dir + "/arch.json", slurp(source_dir + "/tests/tools/vorkel-grid/tiny.json"));
     spill(dir + "/odd", "hello\n");
+    spill(dir + "/other.xml", "<?xml version=\"1.0\"?>\n<device/>\n");
+    spill(dir + "/array.json", "[1]");
     // clang-format off
     struct { const char* what; std::vector<std::string> args; int status; const char* part; } cases[] = {
         {"our JSON", {dir + "/arch.json"}, 0, "2 site types"},
@@ -45,6 +47,8 @@ TEST(ImportTool, TellsTheFormatByContentOrAsForced)
         {"forced to JSON", {fixtures + "small.xml", "--format", "json"}, 2, "invalid JSON"},
         {"an unknown format name", {fixtures + "small.xml", "--format", "xml"}, 2, "expected json, vpr or icebox"},
         {"an unknown file", {dir + "/odd"}, 2, "our JSON (an object with \"sites\"), a VPR architecture"},
+        {"XML of another kind", {dir + "/other.xml"}, 2, "not an architecture in a format vorkel-grid knows"},
+        {"JSON of another shape goes to the JSON reader", {dir + "/array.json"}, 2, "top level: expected an object"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -68,9 +72,9 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
     EXPECT_TRUE(has(ask.err, "fixed \"stacked\" 5 x 5, dies 0 1")) << ask.err;
     // clang-format off
     struct { std::vector<std::string> args; int status; const char* part; } cases[] = {
-        {{two, "--layout", "small"}, 0, "io 16 16 16\nclb 8 8 8"},
-        {{two, "--layout", "stacked"}, 0, "io 0 0 0\nclb 25 25 25"},
-        {{two, "--layout", "stacked", "--die", "1"}, 0, "io 6 6 6\nclb 0 0 0"},
+        {{two, "--layout", "small"}, 0, "io 3 16 16 16\nclb 1 8 8 8"},
+        {{two, "--layout", "stacked"}, 0, "io 0 0 0 0\nclb 1 25 25 25"},
+        {{two, "--layout", "stacked", "--die", "1"}, 0, "io 1 6 6 6\nclb 0 0 0 0"},
         {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2"},
         {{fixtures + "small.xml", "--size", "12"}, 0, "bounds: x 0..11, y 0..7"},
         {{fixtures + "small.xml", "--size", "12x5"}, 0, "bounds: x 0..11, y 0..4"},
@@ -95,7 +99,7 @@ TEST(ImportTool, SiteMapGivesTheRecognisedNames)
     // Two names onto one site type join their arrays.
     const outcome joined = grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=core,memory=core"});
     EXPECT_TRUE(has(joined.out, "2 site types")) << joined.out;
-    EXPECT_TRUE(has(squeezed(joined.out), "io 32 32 32\ncore 51 51 51")) << joined.out;
+    EXPECT_TRUE(has(squeezed(joined.out), "io 2 32 32 32\ncore 3 51 51 51")) << joined.out;
     const outcome typo = grid({fixtures + "small.xml", "--size", "12", "--site-map", "cbl=core"});
     EXPECT_EQ(typo.status, 2);
     EXPECT_TRUE(has(typo.err, "no site type named cbl")) << typo.err;
