@@ -103,24 +103,31 @@ public:
 
     void cover(std::int64_t x, std::int64_t y) { covered_[remaining(x, y)] = true; }
 
-    // Distance to the nearest remaining point above in the same column, 0 for none.
-    std::int64_t step_up(std::size_t i) const
+    // Distances to the nearest and to the farthest remaining point above in
+    // the same column (within the walk), 0 for none.
+    std::pair<std::int64_t, std::int64_t> steps_up(std::size_t i) const
     {
+        std::int64_t nearest = 0, farthest = 0;
         for (std::size_t j = i + 1; j < size() && j <= i + neighbour_walk && points_[j].x == points_[i].x; ++j)
-            if (!covered_[j])
-                return std::int64_t{points_[j].y} - points_[i].y;
-        return 0;
+            if (!covered_[j]) {
+                farthest = std::int64_t{points_[j].y} - points_[i].y;
+                nearest = nearest ? nearest : farthest;
+            }
+        return {nearest, farthest};
     }
 
-    // Distance to the nearest remaining point to the right in the same row, 0 for none.
-    std::int64_t step_right(std::size_t i) const
+    // The same to the right in the same row.
+    std::pair<std::int64_t, std::int64_t> steps_right(std::size_t i) const
     {
+        std::int64_t nearest = 0, farthest = 0;
         const std::size_t r = row_position_[i];
         for (std::size_t j = r + 1; j < size() && j <= r + neighbour_walk && points_[by_row_[j]].y == points_[i].y;
              ++j)
-            if (!covered_[by_row_[j]])
-                return std::int64_t{points_[by_row_[j]].x} - points_[i].x;
-        return 0;
+            if (!covered_[by_row_[j]]) {
+                farthest = std::int64_t{points_[by_row_[j]].x} - points_[i].x;
+                nearest = nearest ? nearest : farthest;
+            }
+        return {nearest, farthest};
     }
 
 private:
@@ -137,6 +144,33 @@ private:
     std::vector<bool> covered_;
 };
 
+// The largest rectangle of remaining points from p with steps (right, up),
+// 0 meaning one column or one row: walk the columns, keeping the lowest
+// column height so far, and keep the best area.
+siteLoc best_rectangle(const point_set& set, coord_t p, std::int64_t right, std::int64_t up)
+{
+    const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
+    std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
+    for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
+        const std::int64_t x = p.x + c * sx;
+        std::int64_t h = 0;
+        while (h < rows && (up > 0 || h == 0) && set.remaining(x, p.y + h * sy) < set.size())
+            ++h;
+        if (h == 0)
+            break;
+        rows = h;
+        if ((c + 1) * rows > best_columns * best_rows) {
+            best_columns = c + 1;
+            best_rows = rows;
+        }
+    }
+    return siteLoc{p.x, p.y, static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
+                   static_cast<std::int32_t>(best_rows > 1 ? sy : 1), static_cast<std::int32_t>(best_columns),
+                   static_cast<std::int32_t>(best_rows)};
+}
+
+std::int64_t area(const siteLoc& a) { return std::int64_t{a.xCount} * a.yCount; }
+
 } // namespace
 
 std::vector<siteLoc> cover_points(std::vector<coord_t> points)
@@ -147,30 +181,24 @@ std::vector<siteLoc> cover_points(std::vector<coord_t> points)
         if (set.covered(i))
             continue;
         const coord_t p = set.at(i);
-        const std::int64_t up = set.step_up(i), right = set.step_right(i);
-        const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
-        // The widest choice of columns for each height: walk the columns,
-        // keeping the lowest column height so far, and keep the best area.
-        std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
-        for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
-            const std::int64_t x = p.x + c * sx;
-            std::int64_t h = 0;
-            while (h < rows && (up > 0 || h == 0) && set.remaining(x, p.y + h * sy) < set.size())
-                ++h;
-            if (h == 0)
-                break;
-            rows = h;
-            if ((c + 1) * rows > best_columns * best_rows) {
-                best_columns = c + 1;
-                best_rows = rows;
-            }
+        // The nearest neighbours make the dense arrays; the farthest ones
+        // pair the two sides of a ring, which nearest steps would cut into
+        // a row and leftovers.
+        const auto [up, far_up] = set.steps_up(i);
+        const auto [right, far_right] = set.steps_right(i);
+        siteLoc best = best_rectangle(set, p, right, up);
+        for (const auto& [r, u] : {std::pair{far_right, up}, std::pair{right, far_up}, std::pair{far_right, far_up}}) {
+            if (r == right && u == up)
+                continue;
+            const siteLoc other = best_rectangle(set, p, r, u);
+            if (area(other) > area(best))
+                best = other;
         }
-        for (std::int64_t c = 0; c < best_columns; ++c)
-            for (std::int64_t r = 0; r < best_rows; ++r)
-                set.cover(p.x + c * sx, p.y + r * sy);
-        arrays.push_back(siteLoc{p.x, p.y, static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                                 static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
-                                 static_cast<std::int32_t>(best_columns), static_cast<std::int32_t>(best_rows)});
+        for (std::int32_t c = 0; c < best.xCount; ++c)
+            for (std::int32_t r = 0; r < best.yCount; ++r)
+                set.cover(std::int64_t{best.xStart} + std::int64_t{c} * best.xStep,
+                          std::int64_t{best.yStart} + std::int64_t{r} * best.yStep);
+        arrays.push_back(best);
     }
     return arrays;
 }

@@ -72,7 +72,7 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
     EXPECT_TRUE(has(ask.err, "fixed \"stacked\" 5 x 5, dies 0 1")) << ask.err;
     // clang-format off
     struct { std::vector<std::string> args; int status; const char* part; } cases[] = {
-        {{two, "--layout", "small"}, 0, "io 3 16 16 16\nclb 1 8 8 8"},
+        {{two, "--layout", "small"}, 0, "io 2 16 16 16\nclb 1 8 8 8"},
         {{two, "--layout", "stacked"}, 0, "io 0 0 0 0\nclb 1 25 25 25"},
         {{two, "--layout", "stacked", "--die", "1"}, 0, "io 1 6 6 6\nclb 0 0 0 0"},
         {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2"},

@@ -55,7 +55,11 @@ TEST(SteppedCover, CoversEveryPointOnceAndNothingElse)
 
 TEST(SteppedCover, RegularPatternsTakeFewArrays)
 {
-    point_set ring, columns, ram, lattice, negative;
+    point_set ring, full_ring, columns, ram, lattice, negative;
+    for (int x = 0; x < 6; ++x) // a perimeter with its corners: the sides pair up
+        for (int y = 0; y < 4; ++y)
+            if (x == 0 || x == 5 || y == 0 || y == 3)
+                full_ring.insert({x, y});
     for (int i = 1; i <= 32; ++i) // the I/O ring of a 34 x 34 device: two sides per array
         for (const auto& p : {std::pair{0, i}, std::pair{33, i}, std::pair{i, 0}, std::pair{i, 33}})
             ring.insert(p);
@@ -74,7 +78,7 @@ TEST(SteppedCover, RegularPatternsTakeFewArrays)
         const char* what;
         const point_set& points;
         std::size_t arrays;
-    } cases[] = {{"ring", ring, 2}, {"columns", columns, 3}, {"ram", ram, 1}, {"lattice", lattice, 1},
+    } cases[] = {{"ring", ring, 2}, {"full ring", full_ring, 2}, {"columns", columns, 3}, {"ram", ram, 1}, {"lattice", lattice, 1},
                  {"negative", negative, 1}};
     for (const auto& c : cases) {
         const std::vector<siteLoc> arrays = cover_points(points_of(c.points));
