@@ -82,6 +82,9 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{fixtures + "small.xml", "--size", "3x"}, 2, "--size 3x: expected W or WxH"},
         {{fixtures + "gridlocations.xml"}, 2, "gridlocations.xml:7: <gridlocations>: <pb_type name=\"io\"> places"},
         {{fixtures + "tiny.chipdb", "--list-layouts"}, 2, "not one"},
+        {{fixtures + "small.xml", "--size", "100000"}, 3, "grid has more cells than --max-cells allows"},
+        {{fixtures + "small.xml", "--size", "100", "--max-cells", "1K"}, 3, "grid has more cells than --max-cells allows"},
+        {{fixtures + "tiny.chipdb", "--max-input-bytes", "100"}, 3, "the input is longer than 100 bytes"},
     };
     // clang-format on
     for (const auto& c : cases) {
