@@ -107,9 +107,9 @@ int main(int argc, char** argv)
             args.push_back(argv[i]);
     }
     for (const char* device : {"384", "1k", "lm4k", "u4k", "5k", "8k"}) {
-        benchmark::RegisterBenchmark(("import/icebox/" + std::string(device)).c_str(),
-                                     [device](benchmark::State& s) { icebox_import(s, device); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("import/icebox/" + std::string(device)).c_str(), [device](benchmark::State& s) {
+            icebox_import(s, device);
+        })->Unit(benchmark::kMillisecond);
         if (smoke)
             break;
     }

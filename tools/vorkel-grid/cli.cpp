@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "arch_file.h"
+#include "arch_writer.h"
 #include "console.h"
 #include "grid_run.h"
 #include "html_page.h"
 #include "output_file.h"
 #include "read_architecture.h"
-#include "arch_writer.h"
 #include "report.h"
 #include "svg_picture.h"
 #include "version.h"
@@ -140,39 +140,36 @@ void add_import_options(CLI::App& app, import_options& o)
 
 // What the command line asks of the readers; the size is W or WxH.
 import::read_request import_request(const import_options& o, const std::string& path, std::int64_t max_input,
-                                    std::int64_t max_cells)
-{
-    import::read_request r;
-    r.path = path;
-    r.max_bytes = max_input;
-    if (!o.format.empty()) {
-        if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
-            throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
-        r.format = import::parse_format(o.format);
-    }
-    r.vpr.layout = o.layout;
-    r.vpr.die = o.die;
-    r.vpr.max_cells = max_cells;
-    if (!o.size.empty()) {
-        const std::size_t x = o.size.find('x');
-        std::int32_t w = 0, h = 0;
-        const char* p = o.size.data();
-        const char* end = p + o.size.size();
-        const bool ok = x == std::string::npos
-                            ? parse_int32(p, end, w)
-                            : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
-        if (!ok || w < 1)
-            throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
-        r.vpr.width = w;
-        if (x != std::string::npos)
-            r.vpr.height = h;
-    }
-    if (o.die < 0)
-        throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
-    r.icebox.extra_cells = o.extra_cells;
-    r.site_map = o.site_map;
-    return r;
+                                    std::int64_t max_cells){import::read_request r;
+r.path = path;
+r.max_bytes = max_input;
+if (!o.format.empty()) {
+    if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
+        throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
+    r.format = import::parse_format(o.format);
 }
+r.vpr.layout = o.layout;
+r.vpr.die = o.die;
+r.vpr.max_cells = max_cells;
+if (!o.size.empty()) {
+    const std::size_t x = o.size.find('x');
+    std::int32_t w = 0, h = 0;
+    const char* p = o.size.data();
+    const char* end = p + o.size.size();
+    const bool ok = x == std::string::npos ? parse_int32(p, end, w)
+                                           : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
+    if (!ok || w < 1)
+        throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
+    r.vpr.width = w;
+    if (x != std::string::npos)
+        r.vpr.height = h;
+}
+if (o.die < 0)
+    throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
+r.icebox.extra_cells = o.extra_cells;
+r.site_map = o.site_map;
+return r;
+} // namespace
 
 struct options {
     import_options imports;
@@ -232,9 +229,10 @@ int run(const options& opt, const test_controls& controls, console& con)
     if (picture_to_stdout && page_to_stdout)
         throw usage_error("--svg - and --html -: standard output carries one of them; send the other to a file");
     // Two outputs on one file would leave only the one written last.
-    const std::pair<const char*, std::string> outputs[] = {
-        {"-o", report_to_stdout ? "" : opt.output_path}, {"--svg", opt.svg_path}, {"--html", opt.html_path},
-        {"--write-arch", opt.imports.write_arch}};
+    const std::pair<const char*, std::string> outputs[] = {{"-o", report_to_stdout ? "" : opt.output_path},
+                                                           {"--svg", opt.svg_path},
+                                                           {"--html", opt.html_path},
+                                                           {"--write-arch", opt.imports.write_arch}};
     for (std::size_t i = 0; i < std::size(outputs); ++i)
         for (std::size_t j = i + 1; j < std::size(outputs); ++j)
             if (!outputs[i].second.empty() && outputs[i].second != "-" && !outputs[j].second.empty() &&
@@ -256,8 +254,7 @@ int run(const options& opt, const test_controls& controls, console& con)
     const std::int64_t max_input =
         opt.max_input.empty() ? default_max_input_bytes : parse_amount("--max-input-bytes", opt.max_input);
 
-    const import::read_request request =
-        import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
+    const import::read_request request = import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
     if (opt.imports.list_layouts) {
         output_file listing("-", "the layouts");
         for (const std::string& line : import::list_layouts(request))
@@ -422,7 +419,7 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text);
 }
 
-} // namespace
+} // namespace vorkel::inspector
 
 int run_tool(int argc, char** argv, const test_controls& controls)
 {

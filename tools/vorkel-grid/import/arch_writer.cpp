@@ -20,8 +20,8 @@ void write_arch_json(std::ostream& out, const arch_description& arch)
         out << (i ? ",\n  " : "\n  ") << "{\"name\": " << name << ", \"locs\": [";
         for (std::size_t k = 0; k < s.locs.size(); ++k) {
             const siteLoc& a = s.locs[k];
-            out << (k ? ", " : "") << '[' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep
-                << ", " << a.xCount << ", " << a.yCount << ']';
+            out << (k ? ", " : "") << '[' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep << ", "
+                << a.xCount << ", " << a.yCount << ']';
         }
         out << "]}";
     }

@@ -16,7 +16,7 @@ constexpr int max_depth = 200;
 
 class parser {
 public:
-    parser(const std::string& text, const formula_variables& vars) : text_(text), vars_(vars) {}
+    parser(const std::string& text, const formula_variables& vars) : text_(text), vars_(vars) { }
 
     std::int32_t run()
     {

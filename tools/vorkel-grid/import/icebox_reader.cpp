@@ -52,7 +52,7 @@ const char* const site_names[fixed_sites] = {"RegularIO", "GlobalIO", "core", "m
 
 class reader {
 public:
-    reader(const std::string& path, const icebox_options& options) : path_(path), options_(options) {}
+    reader(const std::string& path, const icebox_options& options) : path_(path), options_(options) { }
 
     imported_arch read(std::string_view text)
     {
@@ -73,14 +73,15 @@ public:
                     at = d;
                 } else {
                     const void* nl = std::memchr(text.data() + d, '\n', text.size() - d);
-                    at = nl == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+                    at = nl == nullptr ? text.size()
+                                       : static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
                 }
                 continue;
             }
             const char* begin = text.data() + at;
             const void* nl = std::memchr(begin, '\n', text.size() - at);
-            const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin)
-                                          : text.size() - at;
+            const std::size_t length =
+                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : text.size() - at;
             const std::string_view line(begin, length);
             line_ = at;
             at += length + 1;
@@ -103,7 +104,8 @@ private:
 
     std::size_t line_number(std::size_t offset) const
     {
-        return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        return 1 + static_cast<std::size_t>(
+                       std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
     }
 
     [[noreturn]] void fail(std::size_t offset, const std::string& what) const
@@ -190,8 +192,8 @@ private:
     }
 
     // Every part of a block stands on its own line above the root.
-    void check_blocks(const std::map<position, std::size_t>& roots, std::map<position, std::size_t>& parts,
-                      int above, const char* root_name, const char* part_name)
+    void check_blocks(const std::map<position, std::size_t>& roots, std::map<position, std::size_t>& parts, int above,
+                      const char* root_name, const char* part_name)
     {
         for (const auto& [p, line] : roots) {
             const auto it = parts.find({p.first, p.second + above});
@@ -211,8 +213,7 @@ private:
     {
         for (const auto& [p, line] : gbufin_)
             if (tiles_[regular_io].count(p) == 0)
-                fail(line, ".gbufin " + std::to_string(p.first) + " " + std::to_string(p.second) +
-                               ": not an .io_tile");
+                fail(line, ".gbufin " + std::to_string(p.first) + " " + std::to_string(p.second) + ": not an .io_tile");
         check_blocks(tiles_[memory], ram_tops_, 1, ".ramb_tile", ".ramt_tile");
         for (int k = 0; k < 3; ++k) {
             const std::string part = ".dsp" + std::to_string(k + 1) + "_tile";

@@ -40,8 +40,8 @@ void apply_site_map(imported_arch& arch, const site_map& map)
         site_description& s = arch.arch.sites[i];
         if (const auto it = map.find(s.name); it != map.end())
             s.name = it->second;
-        const auto same = std::find_if(sites.begin(), sites.end(),
-                                       [&](const site_description& o) { return o.name == s.name; });
+        const auto same =
+            std::find_if(sites.begin(), sites.end(), [&](const site_description& o) { return o.name == s.name; });
         if (same == sites.end()) {
             sites.push_back(std::move(s));
             blocks.push_back(i < arch.blocks.size() ? arch.blocks[i] : block_size{});

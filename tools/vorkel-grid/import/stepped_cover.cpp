@@ -32,9 +32,9 @@ public:
         // Importers mostly hand their points over in column order already.
         if (!std::is_sorted(points_.begin(), points_.end(), column_order))
             std::sort(points_.begin(), points_.end(), column_order);
-        points_.erase(std::unique(points_.begin(), points_.end(),
-                                  [](coord_t a, coord_t b) { return a.x == b.x && a.y == b.y; }),
-                      points_.end());
+        points_.erase(
+            std::unique(points_.begin(), points_.end(), [](coord_t a, coord_t b) { return a.x == b.x && a.y == b.y; }),
+            points_.end());
         covered_.assign(points_.size(), false);
         if (points_.empty())
             return;
@@ -121,8 +121,7 @@ public:
     {
         std::int64_t nearest = 0, farthest = 0;
         const std::size_t r = row_position_[i];
-        for (std::size_t j = r + 1; j < size() && j <= r + neighbour_walk && points_[by_row_[j]].y == points_[i].y;
-             ++j)
+        for (std::size_t j = r + 1; j < size() && j <= r + neighbour_walk && points_[by_row_[j]].y == points_[i].y; ++j)
             if (!covered_[by_row_[j]]) {
                 farthest = std::int64_t{points_[by_row_[j]].x} - points_[i].x;
                 nearest = nearest ? nearest : farthest;
@@ -137,8 +136,8 @@ private:
     }
 
     std::vector<coord_t> points_;
-    std::vector<std::uint64_t> keys_;  // sparse sets: column keys, for binary search
-    std::vector<std::int64_t> dense_;  // dense sets: the point index of each slot of the box, or -1
+    std::vector<std::uint64_t> keys_; // sparse sets: column keys, for binary search
+    std::vector<std::int64_t> dense_; // dense sets: the point index of each slot of the box, or -1
     std::int64_t min_x_ = 0, min_y_ = 0, span_x_ = 0, span_y_ = 0;
     std::vector<std::size_t> by_row_, row_position_;
     std::vector<bool> covered_;
@@ -164,8 +163,11 @@ siteLoc best_rectangle(const point_set& set, coord_t p, std::int64_t right, std:
             best_rows = rows;
         }
     }
-    return siteLoc{p.x, p.y, static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                   static_cast<std::int32_t>(best_rows > 1 ? sy : 1), static_cast<std::int32_t>(best_columns),
+    return siteLoc{p.x,
+                   p.y,
+                   static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
+                   static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
+                   static_cast<std::int32_t>(best_columns),
                    static_cast<std::int32_t>(best_rows)};
 }
 

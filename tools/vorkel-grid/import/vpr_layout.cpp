@@ -77,8 +77,8 @@ public:
         if (blocks_.size() >= static_cast<std::size_t>(INT32_MAX))
             throw limit_error("a layout placing more than 2^31 blocks, one by one");
         const auto index = static_cast<std::int32_t>(blocks_.size());
-        blocks_.push_back({static_cast<std::uint32_t>(type), static_cast<std::int32_t>(x),
-                           static_cast<std::int32_t>(y), priority, static_cast<std::uint32_t>(tag)});
+        blocks_.push_back({static_cast<std::uint32_t>(type), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                           priority, static_cast<std::uint32_t>(tag)});
         for_cells(x, y, s, [&](std::size_t c) {
             owner_[c] = index;
             priority_[c] = priority;
@@ -123,7 +123,7 @@ private:
 // The formulas of one tag, evaluated with the grid's and the block's sizes.
 class tag_values {
 public:
-    tag_values(const layout_tag& tag, const formula_variables& vars) : tag_(tag), vars_(vars) {}
+    tag_values(const layout_tag& tag, const formula_variables& vars) : tag_(tag), vars_(vars) { }
 
     bool has(const std::string& name) const { return tag_.formulas.count(name) != 0; }
 
@@ -150,10 +150,7 @@ private:
 
 // The first k >= 0 with start + k * step >= 0, so that a negative start
 // costs no walk over positions that cannot hold a block.
-std::int64_t first_inside(std::int64_t start, std::int64_t step)
-{
-    return start >= 0 ? 0 : (-start + step - 1) / step;
-}
+std::int64_t first_inside(std::int64_t start, std::int64_t step) { return start >= 0 ? 0 : (-start + step - 1) / step; }
 
 struct axis {
     std::int64_t start, end, incr, repeat; // repeat 0: one instance

@@ -33,10 +33,10 @@ struct layout_info {
     std::vector<die_info> dies;
 };
 
-const std::map<std::string, tag_kind> tag_names = {
-    {"fill", tag_kind::fill}, {"perimeter", tag_kind::perimeter}, {"corners", tag_kind::corners},
-    {"single", tag_kind::single}, {"col", tag_kind::col},           {"row", tag_kind::row},
-    {"region", tag_kind::region}};
+const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},       {"perimeter", tag_kind::perimeter},
+                                                   {"corners", tag_kind::corners}, {"single", tag_kind::single},
+                                                   {"col", tag_kind::col},         {"row", tag_kind::row},
+                                                   {"region", tag_kind::region}};
 
 class document {
 public:
@@ -188,9 +188,8 @@ std::vector<layout_info> read_layouts(const document& d)
             if (c.type() != pugi::node_element)
                 continue;
             const bool layer = std::strcmp(c.name(), "layer") == 0;
-            if (layer != info.layered && c != l.find_child([](pugi::xml_node n) {
-                    return n.type() == pugi::node_element;
-                }))
+            if (layer != info.layered &&
+                c != l.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }))
                 d.fail(c, "a layout holds either <layer>s or grid location tags, not both");
             info.layered = layer;
             if (layer) {
@@ -327,8 +326,8 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
     if (width * height > choice.max_cells)
         throw limit_error(path + ": the layout's " + std::to_string(width) + " x " + std::to_string(height) +
                           " grid has more cells than --max-cells allows (" + std::to_string(choice.max_cells) + ")");
-    const auto die = std::find_if(layout.dies.begin(), layout.dies.end(),
-                                  [&](const die_info& i) { return i.die == choice.die; });
+    const auto die =
+        std::find_if(layout.dies.begin(), layout.dies.end(), [&](const die_info& i) { return i.die == choice.die; });
     if (die == layout.dies.end())
         throw input_error(path + ": --die " + std::to_string(choice.die) + ": the layout " + describe(layout) +
                           (layout.layered ? "" : " has one die, 0"));

@@ -54,8 +54,10 @@ std::int64_t count(const std::vector<siteLoc>& arrays)
 // The declarations as the file states them: site type -> tiles.
 std::map<std::string, point_set> declared(const std::string& text)
 {
-    const std::map<std::string, std::string> kinds = {{".io_tile", "RegularIO"},   {".logic_tile", "core"},
-                                                      {".ramb_tile", "memoryDmux"}, {".dsp0_tile", "dsp"},
+    const std::map<std::string, std::string> kinds = {{".io_tile", "RegularIO"},
+                                                      {".logic_tile", "core"},
+                                                      {".ramb_tile", "memoryDmux"},
+                                                      {".dsp0_tile", "dsp"},
                                                       {".ipcon_tile", "ipcon"}};
     std::map<std::string, point_set> out;
     std::istringstream in(text);
@@ -117,8 +119,9 @@ TEST_P(IceboxDevices, SiteTypesHoldTheDeclaredTiles)
         // Several extra cells of one name may share a tile: the grid holds one location per tile.
         EXPECT_EQ(expand(s.locs), expected) << s.name;
         EXPECT_EQ(count(s.locs), static_cast<std::int64_t>(expected.size())) << s.name << ": a tile covered twice";
-        const block_size size = s.name == "memoryDmux" ? block_size{1, 2} : s.name == "dsp" ? block_size{1, 4}
-                                                                                            : block_size{};
+        const block_size size = s.name == "memoryDmux" ? block_size{1, 2}
+                                : s.name == "dsp"      ? block_size{1, 4}
+                                                       : block_size{};
         EXPECT_TRUE(a.blocks[i] == size) << s.name;
     }
     for (const auto& [name, tiles] : want)

@@ -96,7 +96,8 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
 
 TEST(ImportTool, SiteMapGivesTheRecognisedNames)
 {
-    const outcome o = grid({fixtures + "small.xml", "--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"});
+    const outcome o =
+        grid({fixtures + "small.xml", "--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(has(o.out, "highest tile row: core 6, memoryDmux 5")) << o.out;
     // Two names onto one site type join their arrays.
@@ -135,8 +136,8 @@ TEST(ImportTool, WarningsAndErrorsNameTheirPlace)
 void expect_round_trip(const std::vector<std::string>& import_args, const std::string& original, int status = 0)
 {
     const std::string dir = scratch();
-    std::vector<std::string> outputs = {"-", "--json", "--tiles", "-o", "report.json", "--svg", "picture.svg",
-                                        "--html", "page.html"};
+    std::vector<std::string> outputs = {"-",     "--json",      "--tiles", "-o",       "report.json",
+                                        "--svg", "picture.svg", "--html",  "page.html"};
     std::vector<std::string> first = outputs;
     first.insert(first.end(), import_args.begin(), import_args.end());
     first.insert(first.end(), {"--write-arch", "arch.json"});
@@ -167,7 +168,8 @@ void expect_round_trip(const std::vector<std::string>& import_args, const std::s
 
 TEST(ImportTool, WriteArchReadsBackToTheSameOutputs)
 {
-    expect_round_trip({"--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"}, fixtures + "small.xml");
+    expect_round_trip({"--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"},
+                      fixtures + "small.xml");
     expect_round_trip({"--extra-cells"}, fixtures + "tiny.chipdb", 1); // the PLL on an I/O tile
     if (!exists(chip_8k))
         GTEST_SKIP() << "fpga-icestorm-chipdb not installed";

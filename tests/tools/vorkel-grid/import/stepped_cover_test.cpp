@@ -78,8 +78,8 @@ TEST(SteppedCover, RegularPatternsTakeFewArrays)
         const char* what;
         const point_set& points;
         std::size_t arrays;
-    } cases[] = {{"ring", ring, 2}, {"full ring", full_ring, 2}, {"columns", columns, 3}, {"ram", ram, 1}, {"lattice", lattice, 1},
-                 {"negative", negative, 1}};
+    } cases[] = {{"ring", ring, 2}, {"full ring", full_ring, 2}, {"columns", columns, 3},
+                 {"ram", ram, 1},   {"lattice", lattice, 1},     {"negative", negative, 1}};
     for (const auto& c : cases) {
         const std::vector<siteLoc> arrays = cover_points(points_of(c.points));
         EXPECT_EQ(arrays.size(), c.arrays) << c.what;

@@ -28,8 +28,8 @@ std::string architecture(const std::string& layouts)
 
 std::string fixed(int w, int h, const std::string& tags)
 {
-    return architecture("<fixed_layout name=\"f\" width=\"" + std::to_string(w) + "\" height=\"" +
-                        std::to_string(h) + "\">\n" + tags + "\n</fixed_layout>");
+    return architecture("<fixed_layout name=\"f\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+                        "\">\n" + tags + "\n</fixed_layout>");
 }
 
 // The grid drawn from the roots and the block sizes the reader gives.
@@ -37,14 +37,16 @@ std::string draw(const imported_arch& a, int w, int h)
 {
     std::vector<std::string> rows(static_cast<std::size_t>(h), std::string(static_cast<std::size_t>(w), '.'));
     for (std::size_t s = 0; s < a.arch.sites.size(); ++s) {
-        const char letter = static_cast<char>(std::toupper(a.arch.sites[s].name == "big" ? 'b' : a.arch.sites[s].name[0]));
+        const char letter =
+            static_cast<char>(std::toupper(a.arch.sites[s].name == "big" ? 'b' : a.arch.sites[s].name[0]));
         for (const siteLoc& l : a.arch.sites[s].locs)
             for (int i = 0; i < l.xCount; ++i)
                 for (int j = 0; j < l.yCount; ++j) {
                     const int x = l.xStart + i * l.xStep, y = l.yStart + j * l.yStep;
                     for (int dx = 0; dx < a.blocks[s].width; ++dx)
                         for (int dy = 0; dy < a.blocks[s].height; ++dy) {
-                            char& c = rows[static_cast<std::size_t>(h - 1 - (y + dy))][static_cast<std::size_t>(x + dx)];
+                            char& c =
+                                rows[static_cast<std::size_t>(h - 1 - (y + dy))][static_cast<std::size_t>(x + dx)];
                             EXPECT_EQ(c, '.') << "two blocks cover (" << x + dx << ", " << y + dy << ")";
                             c = dx == 0 && dy == 0 ? letter : static_cast<char>(std::tolower(letter));
                         }
@@ -211,7 +213,8 @@ TEST(VprLayout, AColWithRepeatIsOneArray)
 TEST(VprLayout, AutoLayoutTakesItsSizeFromTheCommandLine)
 {
     // Height from the aspect ratio (width / height), rounded to nearest.
-    const std::string text = architecture(R"t(<auto_layout aspect_ratio="2"><fill type="clb" priority="1"/></auto_layout>)t");
+    const std::string text =
+        architecture(R"t(<auto_layout aspect_ratio="2"><fill type="clb" priority="1"/></auto_layout>)t");
     struct {
         int width, height, expected_height;
     } cases[] = {{4, 0, 2}, {5, 0, 3}, {7, 0, 4}, {3, 7, 7}};
