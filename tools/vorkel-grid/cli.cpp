@@ -139,37 +139,41 @@ void add_import_options(CLI::App& app, import_options& o)
 }
 
 // What the command line asks of the readers; the size is W or WxH.
-import::read_request import_request(const import_options& o, const std::string& path, std::int64_t max_input,
-                                    std::int64_t max_cells){import::read_request r;
-r.path = path;
-r.max_bytes = max_input;
-if (!o.format.empty()) {
-    if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
-        throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
-    r.format = import::parse_format(o.format);
+using read_request = import::read_request;
+
+read_request import_request(const import_options& o, const std::string& path, std::int64_t max_input,
+                            std::int64_t max_cells)
+{
+    read_request r;
+    r.path = path;
+    r.max_bytes = max_input;
+    if (!o.format.empty()) {
+        if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
+            throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
+        r.format = import::parse_format(o.format);
+    }
+    r.vpr.layout = o.layout;
+    r.vpr.die = o.die;
+    r.vpr.max_cells = max_cells;
+    if (!o.size.empty()) {
+        const std::size_t x = o.size.find('x');
+        std::int32_t w = 0, h = 0;
+        const char* p = o.size.data();
+        const char* end = p + o.size.size();
+        const bool ok = x == std::string::npos ? parse_int32(p, end, w)
+                                               : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
+        if (!ok || w < 1)
+            throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
+        r.vpr.width = w;
+        if (x != std::string::npos)
+            r.vpr.height = h;
+    }
+    if (o.die < 0)
+        throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
+    r.icebox.extra_cells = o.extra_cells;
+    r.site_map = o.site_map;
+    return r;
 }
-r.vpr.layout = o.layout;
-r.vpr.die = o.die;
-r.vpr.max_cells = max_cells;
-if (!o.size.empty()) {
-    const std::size_t x = o.size.find('x');
-    std::int32_t w = 0, h = 0;
-    const char* p = o.size.data();
-    const char* end = p + o.size.size();
-    const bool ok = x == std::string::npos ? parse_int32(p, end, w)
-                                           : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
-    if (!ok || w < 1)
-        throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
-    r.vpr.width = w;
-    if (x != std::string::npos)
-        r.vpr.height = h;
-}
-if (o.die < 0)
-    throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
-r.icebox.extra_cells = o.extra_cells;
-r.site_map = o.site_map;
-return r;
-} // namespace
 
 struct options {
     import_options imports;
@@ -254,7 +258,7 @@ int run(const options& opt, const test_controls& controls, console& con)
     const std::int64_t max_input =
         opt.max_input.empty() ? default_max_input_bytes : parse_amount("--max-input-bytes", opt.max_input);
 
-    const import::read_request request = import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
+    const read_request request = import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
     if (opt.imports.list_layouts) {
         output_file listing("-", "the layouts");
         for (const std::string& line : import::list_layouts(request))
@@ -287,9 +291,9 @@ int run(const options& opt, const test_controls& controls, console& con)
     arch_description description;
     {
         console::phase p(con, "reading " + (opt.arch_path == "-" ? std::string("standard input") : opt.arch_path));
-        import::read_request r = request;
+        read_request r = request;
         r.progress = p.counter();
-        import::imported_arch imported = import::read_architecture(r);
+        auto imported = import::read_architecture(r);
         for (const std::string& w : imported.warnings)
             con.note(w);
         description = std::move(imported.arch);
@@ -419,7 +423,7 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text);
 }
 
-} // namespace vorkel::inspector
+} // namespace
 
 int run_tool(int argc, char** argv, const test_controls& controls)
 {
