@@ -144,6 +144,13 @@ imported_arch read_architecture(const read_request& r)
         input_format format = r.format;
         if (format == input_format::automatic)
             format = detect(in, in.text(r.max_bytes, r.progress).substr(0, peek_bytes));
+        // An option of another format's reader is a mistake, not a no-op.
+        if (format != input_format::vpr && (!r.vpr.layout.empty() || r.vpr.width || r.vpr.die != 0))
+            throw input_error(in.name() + ": --layout, --size and --die choose the grid of a VPR architecture, "
+                                          "and this is not one");
+        if (format != input_format::icebox && r.icebox.extra_cells)
+            throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database, "
+                                          "and this is not one");
         switch (format) {
         case input_format::json:
             if (in.from_stdin()) {

@@ -4,6 +4,9 @@
 
 #include "formula.h"
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 using vorkel::inspector::import::evaluate_formula;
@@ -61,6 +64,26 @@ TEST(Formula, ErrorsSayWhereAndWhy)
     }
     // Nesting is bounded rather than left to the stack.
     EXPECT_THROW(evaluate_formula(std::string(100000, '(') + "1" + std::string(100000, ')'), vars), formula_error);
+}
+
+TEST(Formula, AnyTextIsAValueOrAFormulaError)
+{
+    // Token soup: nothing else may come out, whatever the order.
+    const char* tokens[] = {"W", "h", "1", "0", "2147483647", "+", "-", "*", "/", "%", "(", ")", "<", "<=", "==",
+                            "min(", "gcd(", "lcm(", ",", " ", ".", "x"};
+    std::uint32_t seed = 20261218;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = 1 + round % 12;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += tokens[(seed >> 16) % (sizeof tokens / sizeof *tokens)];
+        }
+        try {
+            evaluate_formula(text, vars);
+        } catch (const formula_error&) {
+        }
+    }
 }
 
 } // namespace

@@ -85,6 +85,9 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{fixtures + "small.xml", "--size", "100000"}, 3, "grid has more cells than --max-cells allows"},
         {{fixtures + "small.xml", "--size", "100", "--max-cells", "1K"}, 3, "grid has more cells than --max-cells allows"},
         {{fixtures + "tiny.chipdb", "--max-input-bytes", "100"}, 3, "the input is longer than 100 bytes"},
+        {{fixtures + "tiny.chipdb", "--size", "10"}, 2, "--size and --die choose the grid of a VPR architecture"},
+        {{fixtures + "small.xml", "--size", "10", "--extra-cells"}, 2, "--extra-cells reads the extra cells of an iCE40"},
+        {{two, "--layout", "small", "--die", "1"}, 2, "has one die, 0"},
     };
     // clang-format on
     for (const auto& c : cases) {

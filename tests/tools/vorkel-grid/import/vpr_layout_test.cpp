@@ -293,6 +293,25 @@ TEST(VprLayout, BadInputNamesFileLineElementAndAttribute)
             << c.what << ": " << message(fixed(4, 4, c.tags));
 }
 
+TEST(VprLayout, TileTypesAreChecked)
+{
+    const auto with_tiles = [](const std::string& tiles) {
+        return "<architecture><tiles>" + tiles +
+               "</tiles><layout><fixed_layout name=\"f\" width=\"2\" height=\"2\"/></layout></architecture>";
+    };
+    // clang-format off
+    struct { const char* tiles; const char* expected; } cases[] = {
+        {R"t(<tile name="a" width="0"/>)t", "<tile name=\"a\">: width and height must be 1 or more"},
+        {R"t(<tile name="a" height="two"/>)t", "attribute height=\"two\": expected a 32-bit integer"},
+        {R"t(<tile name="a"/><tile name="a"/>)t", "tile type a declared twice"},
+        {R"t(<tile name="EMPTY"/>)t", "EMPTY is the built-in empty type"},
+        {R"t(<tile/>)t", "<tile>: attribute name is required"},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_NE(message(with_tiles(c.tiles)).find(c.expected), std::string::npos) << message(with_tiles(c.tiles));
+}
+
 TEST(VprLayout, TheChoiceOfLayoutIsAskedForWhenUnclear)
 {
     const std::string two = architecture(R"t(<fixed_layout name="a" width="2" height="2"/>
