@@ -124,7 +124,8 @@ struct import_options {
 
 void add_import_options(CLI::App& app, import_options& o)
 {
-    app.add_option("--format", o.format, "read ARCH as json, vpr or icebox instead of telling it by its content")
+    app.add_option("--format", o.format,
+                   "read the file as json, vpr or icebox rather than tell its format by its content")
         ->type_name("json|vpr|icebox");
     app.add_flag("--list-layouts", o.list_layouts, "print the layouts of a VPR architecture and exit");
     app.add_option("--layout", o.layout, "build the fixed layout NAME of a VPR architecture")->type_name("NAME");
