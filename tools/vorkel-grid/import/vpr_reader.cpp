@@ -184,13 +184,14 @@ std::vector<layout_info> read_layouts(const document& d)
         } else {
             d.fail(l, "expected <auto_layout> or <fixed_layout> inside <layout>");
         }
+        bool first = true;
         for (const pugi::xml_node c : l.children()) {
             if (c.type() != pugi::node_element)
                 continue;
             const bool layer = std::strcmp(c.name(), "layer") == 0;
-            if (layer != info.layered &&
-                c != l.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }))
+            if (!first && layer != info.layered)
                 d.fail(c, "a layout holds either <layer>s or grid location tags, not both");
+            first = false;
             info.layered = layer;
             if (layer) {
                 const std::int32_t die = d.integer(c, "die", 0);

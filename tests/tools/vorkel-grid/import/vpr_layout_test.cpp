@@ -244,6 +244,22 @@ TEST(VprLayout, LayeredLayoutBuildsTheChosenDie)
     vpr_choice die2;
     die2.die = 2;
     EXPECT_THROW(read_vpr("l.xml", text, die2), input_error);
+    const std::string twice = architecture(R"t(<fixed_layout name="t" width="3" height="2">
+      <layer die="0"/><layer die="0"/></fixed_layout>)t");
+    const std::string mixed = architecture(R"t(<fixed_layout name="m" width="3" height="2">
+      <layer die="0"><fill type="clb" priority="1"/></layer>
+      <fill type="io" priority="1"/>
+    </fixed_layout>)t");
+    EXPECT_THROW(read_vpr("l.xml", twice, {}), input_error);
+    try {
+        read_vpr("l.xml", mixed, {});
+        ADD_FAILURE() << "a layout of layers and tags accepted";
+    } catch (const input_error& e) {
+        EXPECT_NE(std::string(e.what()).find("l.xml:9: <fill type=\"io\">: a layout holds either <layer>s or grid "
+                                             "location tags, not both"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 std::string message(const std::string& text, const vpr_choice& choice = {})
