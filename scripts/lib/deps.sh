@@ -10,8 +10,10 @@
 # linux preset builds: the soak and the fuzz targets need the same).
 build_packages=(cmake ninja-build g++ pkg-config binutils libmimalloc-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
-# The inspector vorkel-grid, which every top-level native build configures.
-inspector_packages=(nlohmann-json3-dev libcli11-dev)
+# The inspector vorkel-grid, which every top-level native build configures,
+# with its readers of VPR architecture XML and the iCE40 chip databases it
+# is tested on.
+inspector_packages=(nlohmann-json3-dev libcli11-dev libpugixml-dev fpga-icestorm-chipdb)
 # The inspector's checks: pictures rendered and validated, the manual page
 # made and formatted.
 inspector_test_packages=(librsvg2-bin libxml2-utils help2man groff-base)

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "arch_file.h"
+#include "arch_writer.h"
 #include "console.h"
 #include "grid_run.h"
 #include "help_text.h"
@@ -38,6 +39,7 @@
 #include "output_file.h"
 #include "output_target.h"
 #include "parse_messages.h"
+#include "read_architecture.h"
 #include "report.h"
 #include "signal_cleanup.h"
 #include "svg_picture.h"
@@ -110,7 +112,70 @@ std::int64_t parse_amount(const std::string& option, const std::string& text)
     return n << shift;
 }
 
+// The options of the importers: the format, the choice of a VPR layout, the
+// iCE40 extra cells, the renaming of site types and the JSON written back.
+struct import_options {
+    std::string format, layout, size, site_map, write_arch;
+    std::int32_t die = 0;
+    bool list_layouts = false, extra_cells = false;
+};
+
+void add_import_options(CLI::App& app, import_options& o)
+{
+    app.add_option("--format", o.format,
+                   "read the file as json, vpr or icebox rather than tell its format by its content")
+        ->type_name("json|vpr|icebox");
+    app.add_flag("--list-layouts", o.list_layouts, "print the layouts of a VPR architecture and exit");
+    app.add_option("--layout", o.layout, "build the fixed layout NAME of a VPR architecture")->type_name("NAME");
+    app.add_option("--size", o.size, "build the auto layout of a VPR architecture at W x H (H from the aspect ratio)")
+        ->type_name("W[xH]");
+    app.add_option("--die", o.die, "build die N of a layered VPR layout (default 0)")->type_name("N");
+    app.add_option("--site-map", o.site_map, "rename imported site types, e.g. io=RegularIO,clb=core")
+        ->type_name("FROM=TO,...");
+    app.add_flag("--extra-cells", o.extra_cells, "iCE40: one site type per .extra_cell name (PLL, SPRAM, ...)");
+    app.add_option("--write-arch", o.write_arch, "write the architecture read, in our JSON, into FILE")
+        ->type_name("FILE");
+}
+
+// What the command line asks of the readers; the size is W or WxH.
+using read_request = import::read_request;
+
+read_request import_request(const import_options& o, const std::string& path, std::int64_t max_input,
+                            std::int64_t max_cells)
+{
+    read_request r;
+    r.path = path;
+    r.max_bytes = max_input;
+    if (!o.format.empty()) {
+        if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
+            throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
+        r.format = import::parse_format(o.format);
+    }
+    r.vpr.layout = o.layout;
+    r.vpr.die = o.die;
+    r.vpr.max_cells = max_cells;
+    if (!o.size.empty()) {
+        const std::size_t x = o.size.find('x');
+        std::int32_t w = 0, h = 0;
+        const char* p = o.size.data();
+        const char* end = p + o.size.size();
+        const bool ok = x == std::string::npos ? parse_int32(p, end, w)
+                                               : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
+        if (!ok || w < 1)
+            throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
+        r.vpr.width = w;
+        if (x != std::string::npos)
+            r.vpr.height = h;
+    }
+    if (o.die < 0)
+        throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
+    r.icebox.extra_cells = o.extra_cells;
+    r.site_map = o.site_map;
+    return r;
+}
+
 struct options {
+    import_options imports;
     std::string arch_path, svg_path, html_path, output_path, region;
     build_flags flags;
     std::vector<std::string> lookups;
@@ -196,10 +261,12 @@ int run(const options& opt, const test_controls& controls, console& con)
     // to standard error when the picture or the page takes standard output.
     const bool picture_to_stdout = !opt.svg_path.empty() && descriptor_named(opt.svg_path) == STDOUT_FILENO;
     const bool page_to_stdout = !opt.html_path.empty() && descriptor_named(opt.html_path) == STDOUT_FILENO;
+    const bool arch_to_stdout =
+        !opt.imports.write_arch.empty() && descriptor_named(opt.imports.write_arch) == STDOUT_FILENO;
     std::string report_path = opt.output_path; // "" where no report is written but to standard error
     bool summary_to_stderr = false;
     if (report_path.empty() && (opt.json || !opt.quiet)) {
-        if (!opt.json && (picture_to_stdout || page_to_stdout))
+        if (!opt.json && (picture_to_stdout || page_to_stdout || arch_to_stdout))
             summary_to_stderr = true;
         else
             report_path = "-";
@@ -214,6 +281,8 @@ int run(const options& opt, const test_controls& controls, console& con)
             outputs.push_back(named("--svg", opt.svg_path));
         if (!opt.html_path.empty())
             outputs.push_back(named("--html", opt.html_path));
+        if (!opt.imports.write_arch.empty())
+            outputs.push_back(named("--write-arch", opt.imports.write_arch));
         check_outputs_apart(outputs, opt.arch_path);
     }
     const bool report_to_stdout = descriptor_named(report_path) == STDOUT_FILENO;
@@ -234,6 +303,15 @@ int run(const options& opt, const test_controls& controls, console& con)
     const std::int64_t max_input =
         opt.max_input.empty() ? default_max_input_bytes : parse_amount("--max-input-bytes", opt.max_input);
 
+    const read_request request = import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
+    if (opt.imports.list_layouts) {
+        output_file listing("-", "the layouts");
+        for (const std::string& line : import::list_layouts(request))
+            listing.stream() << line << "\n";
+        listing.commit();
+        return exit_done;
+    }
+
     // Before any work: an output that cannot be written is known at once.
     if (!report_path.empty())
         check_output(report_path, "the report");
@@ -241,16 +319,19 @@ int run(const options& opt, const test_controls& controls, console& con)
         check_output(opt.svg_path, "the picture");
     if (!opt.html_path.empty())
         check_output(opt.html_path, "the page");
+    if (!opt.imports.write_arch.empty() && !arch_to_stdout)
+        check_output(opt.imports.write_arch, "the architecture");
 
     output_file standard_output("-", picture_to_stdout  ? "the picture"
                                      : page_to_stdout   ? "the page"
+                                     : arch_to_stdout   ? "the architecture"
                                      : report_to_stdout ? "the report"
                                                         : "the library's messages");
     // The summary carries the library's text where the library writes it;
     // a JSON report, a picture or a page on standard output must not be
     // mixed with it, and -q leaves standard output to what was asked for.
     const bool library_to_stdout =
-        !opt.quiet && !picture_to_stdout && !page_to_stdout && !(report_to_stdout && opt.json);
+        !opt.quiet && !picture_to_stdout && !page_to_stdout && !arch_to_stdout && !(report_to_stdout && opt.json);
     // On a terminal the report's names and paths are shown, not obeyed; a
     // file or a pipe gets their bytes as they are.
     terminal_buffer stdout_shown(standard_output.buffer());
@@ -260,8 +341,17 @@ int run(const options& opt, const test_controls& controls, console& con)
     arch_description description;
     {
         console::phase p(con, "reading " + (opt.arch_path == "-" ? std::string("standard input") : opt.arch_path));
-        description = read_arch_file(opt.arch_path, max_input, p.counter());
+        read_request r = request;
+        r.progress = p.counter();
+        auto imported = import::read_architecture(r);
+        for (const std::string& w : imported.warnings)
+            con.note(w);
+        description = std::move(imported.arch);
     }
+    bool written = true;
+    if (!opt.imports.write_arch.empty())
+        written &= write_output(con, &standard_output, opt.imports.write_arch, "the architecture",
+                                [&](std::ostream& out) { import::write_arch_json(out, description); });
     std::optional<grid_run> built;
     {
         console::phase p(con, "cut and build");
@@ -284,7 +374,6 @@ int run(const options& opt, const test_controls& controls, console& con)
                           std::to_string(grid.arch().maxTileX) + " and rows 0.." +
                           std::to_string(grid.arch().maxTileY));
 
-    bool written = true;
     std::optional<picture_note> picture;
     if (!opt.svg_path.empty()) {
         console::phase p(con, "drawing the picture");
@@ -417,8 +506,9 @@ int run_tool(int argc, char** argv, const test_controls& controls)
     options opt;
     CLI::App app{"", "vorkel-grid"};
     add_options(app, opt);
+    add_import_options(app, opt.imports);
     // An empty name is no file: a usage error, as a missing one is.
-    for (const char* name : {"--output", "--svg", "--html"})
+    for (const char* name : {"--output", "--svg", "--html", "--write-arch"})
         app.get_option(name)->check(CLI::Validator(
             [](std::string& path) { return path.empty() ? std::string("an empty name is no file") : std::string(); },
             "", "FILE"));

@@ -1,5 +1,5 @@
 // The readable summary: bounds, tile lines, matrix, highest rows, per site
-// type its locations before and after the I/O cut and its tiles, the overlap
+// type its arrays, its locations before and after the I/O cut and its tiles, the overlap
 // that stopped the build, the lookups, the check and, when asked for, every
 // occupied tile.
 #include <vorkel/detail/domain_rules.h>
@@ -54,11 +54,13 @@ void write_sites(std::ostream& out, const grid_run& run)
     for (const site_description& s : run.description().sites)
         width = std::max(width, characters(shown(s.name, 0)));
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
-    out << shown("site type", width) << "  locations  after cut      tiles\n";
+    // The arrays are the file's (before the cut): how compactly it, or an
+    // importer, wrote each site type.
+    out << shown("site type", width) << "  arrays  locations  after cut      tiles\n";
     for (std::size_t i = 0; i < run.site_count(); ++i)
-        out << shown(run.description().sites[i].name, width) << std::setw(11)
-            << location_count(run.description().sites[i].locs) << std::setw(11) << location_count(run.site_at(i).locs)
-            << std::setw(11) << tiles[i] << "\n";
+        out << shown(run.description().sites[i].name, width) << std::setw(8) << run.description().sites[i].locs.size()
+            << std::setw(11) << location_count(run.description().sites[i].locs) << std::setw(11)
+            << location_count(run.site_at(i).locs) << std::setw(11) << tiles[i] << "\n";
 }
 
 } // namespace

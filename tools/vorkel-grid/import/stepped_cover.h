@@ -1,0 +1,20 @@
+// Covering a set of grid points with few stepped arrays (siteLoc), each
+// point exactly once, so that an imported device reads as compactly as a
+// hand-written description.
+#pragma once
+
+#include <vorkel/pl_arch.h>
+
+#include <vector>
+
+namespace vorkel::inspector::import {
+
+// A greedy cover: from the lowest remaining point (x, then y) the steps to
+// its nearest and to its farthest remaining neighbours above and to the
+// right are tried, and the largest rectangle of remaining points with one of
+// those pairs of steps is taken. Points may
+// repeat; each is covered once. Arrays come out in ascending order of their
+// first point. Time about linear in the points for regular patterns.
+std::vector<siteLoc> cover_points(std::vector<coord_t> points);
+
+} // namespace vorkel::inspector::import
