@@ -66,6 +66,7 @@ std::string architecture::build(const inspector::build_flags& flags)
 {
     retire_grid();
     flags_ = flags;
+    before_build_ = current();
     std::string output;
     int code = 0;
     bool failed = false;
@@ -93,6 +94,7 @@ void architecture::clear_placements() { arch_.clrPlmtMatrix(); }
 
 std::string architecture::remove_site(std::size_t site_index, std::int32_t x, std::int32_t y)
 {
+    before_build_.reset();
     std::string output;
     try {
         output_capture capture(output);
@@ -105,6 +107,7 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
 
 bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& output)
 {
+    before_build_.reset();
     try {
         output_capture capture(output);
         return arch_.removeOverlapFromIOSites(site_index ? &sites_[*site_index] : nullptr);
@@ -114,6 +117,11 @@ bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& ou
 }
 
 inspector::arch_description architecture::description() const
+{
+    return before_build_ ? *before_build_ : current();
+}
+
+inspector::arch_description architecture::current() const
 {
     inspector::arch_description d;
     d.path = label_;

@@ -94,8 +94,13 @@ public:
     {
         return s == nullptr ? -1 : static_cast<std::int32_t>(s - sites_.data());
     }
-    // The site lists as they stand, for the inspector's writers.
+    // What the inspector's writers build from: the site lists as they stood
+    // before the last build, so that its outputs describe that build as the
+    // inspector describes the same file; after a cut of the caller's own, the
+    // lists as they stand.
     inspector::arch_description description() const;
+    // The site lists as they stand.
+    inspector::arch_description current() const;
 
 private:
     void retire_grid();
@@ -106,6 +111,7 @@ private:
     VorkelPl_arch arch_;
     std::shared_ptr<grid_generation> current_;
     inspector::build_flags flags_;
+    std::optional<inspector::arch_description> before_build_;
     mutable std::atomic<int> users_{0}; // readers, or -1 for the writer
 };
 

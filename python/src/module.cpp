@@ -334,7 +334,7 @@ for None or when there is no "RegularIO".)")
             [](const architecture& a) {
                 return guarded(a, [&] {
                     const use held(a, use::reader);
-                    return description_sites(a.description());
+                    return description_sites(a.current());
                 });
             },
             "The site types as they stand (after any cut): a list of (name, N x 6 int32 array), copies.")

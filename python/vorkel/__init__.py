@@ -9,7 +9,7 @@ inspector's outputs, and a notebook shows the page inline.
     >>> import vorkel
     >>> arch = vorkel.load("examples/fabric.json"); arch.build(band_rows=True)
     >>> arch.lookup(2, 56)
-    (0, 1)
+    (1, 1)
 """
 
 import html as _html
