@@ -2,6 +2,7 @@
 #   need_packages NAME...       required: installed when root, else named and fatal
 #   want_packages NAME...       optional: installed when root, else named; returns 1 if missing
 #   job_count                   parallel jobs: VORKEL_JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else every core
+#   python_packages             what the Python package (python/) and its tests need
 # apt-get update runs at most once per script run.
 
 job_count() {
@@ -15,6 +16,10 @@ job_count() {
     exit 1
   fi
 }
+
+# Debian's own Python 3 with its headers and numpy, pybind11 (the headers and
+# its CMake package) and pytest; never anything from the Python package index.
+python_packages=(python3-dev python3-numpy pybind11-dev python3-pybind11 python3-pytest)
 
 _vorkel_apt_updated=0
 
