@@ -181,6 +181,9 @@ py::object lookup(const architecture& a, const py::object& x, const py::object& 
         lookup_dispatch_y<std::int32_t>(arch, xs, ys, tx.mutable_data(), ty.mutable_data(), flat, walk);
     else
         lookup_dispatch_y<std::int64_t>(arch, xs, ys, tx.mutable_data(), ty.mutable_data(), flat, walk);
+    // numpy's integer scalars answer as ints do.
+    if (shape.empty())
+        return py::make_tuple(*tx.data(), *ty.data());
     return py::make_tuple(tx, ty);
 }
 
@@ -197,6 +200,8 @@ py::object row_of(const architecture& a, const py::object& y)
         row_loop<std::int32_t>(arch, ys, ty.mutable_data(), c_contiguous(ys), walk);
     else
         row_loop<std::int64_t>(arch, ys, ty.mutable_data(), c_contiguous(ys), walk);
+    if (shape.empty())
+        return py::int_(*ty.data());
     return std::move(ty);
 }
 

@@ -277,6 +277,7 @@ output goes to sys.stdout, or onto the exception's ``output``.)")
                 const std::size_t i = site_index(a, which, "remove_site");
                 const std::string text = guarded(a, [&] {
                     const use held(a, use::writer);
+                    py::gil_scoped_release unlocked;
                     return a.remove_site(i, x, y);
                 });
                 emit(text);
@@ -296,6 +297,7 @@ back. The "Error"/" Error" diagnostics go to sys.stdout.)")
                 std::string text;
                 const bool done = guarded(a, [&] {
                     const use held(a, use::writer);
+                    py::gil_scoped_release unlocked;
                     return a.cut_io(i, text);
                 });
                 emit(text);

@@ -92,6 +92,13 @@ def test_vectorised_lookups_broadcast_any_integer_shapes_and_strides(x, y, shape
     np.testing.assert_array_equal(np.stack([tx.ravel(), ty.ravel()], axis=1), np.array(expected).reshape(-1, 2))
 
 
+def test_numpy_integer_scalars_answer_as_ints_do():
+    arch = vorkel.Architecture([("core", [(0, 0, 1, 1, 4, 4)])])
+    arch.build()
+    assert arch.lookup(np.int64(2), np.uint8(3)) == (2, 3) and arch.row_of(np.int32(3)) == 3
+    assert type(arch.lookup(np.int16(1), 1)[0]) is int
+
+
 @pytest.mark.parametrize("bad", [np.array([1.5]), np.array([True]), "12"])
 def test_lookups_refuse_what_is_not_integers(bad):
     arch = vorkel.Architecture([("core", [(0, 0, 1, 1, 2, 2)])])
