@@ -116,10 +116,7 @@ bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& ou
     }
 }
 
-inspector::arch_description architecture::description() const
-{
-    return before_build_ ? *before_build_ : current();
-}
+inspector::arch_description architecture::description() const { return before_build_ ? *before_build_ : current(); }
 
 inspector::arch_description architecture::current() const
 {

@@ -36,7 +36,9 @@ struct grid_generation {
 class library_failure : public std::runtime_error {
 public:
     library_failure(int thrown, std::string written)
-        : std::runtime_error("library failure"), code(thrown), output(std::move(written)) { }
+        : std::runtime_error("library failure"), code(thrown), output(std::move(written))
+    {
+    }
     int code;
     std::string output;
 };

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 namespace py = pybind11;
 
 namespace vorkel::python {
@@ -58,7 +57,8 @@ py::array placement_view(const architecture& a)
     const VorkelPl_arch& g = a.arch();
     const auto& gen = held(a, g.plmtMatrix, "placement matrix");
     const py::ssize_t rows = lines(g.maxTileY);
-    auto* words = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, placement));
+    auto* words =
+        reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, placement));
     return py::array_t<std::uint32_t>({lines(g.maxTileX), rows}, {cell_bytes * rows, cell_bytes}, words,
                                       keep_alive(gen));
 }

@@ -73,11 +73,10 @@ std::string svg_picture(const architecture& a, const output_request& how)
             const inspector::tile_region& r = *how.region;
             const VorkelPl_arch& g = run.arch();
             if (r.x0 < 0 || r.y0 < 0 || r.x0 > r.x1 || r.y0 > r.y1 || r.x1 > g.maxTileX || r.y1 > g.maxTileY)
-                throw std::invalid_argument("the region (" + std::to_string(r.x0) + ", " + std::to_string(r.y0) +
-                                            ", " + std::to_string(r.x1) + ", " + std::to_string(r.y1) +
+                throw std::invalid_argument("the region (" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ", " +
+                                            std::to_string(r.x1) + ", " + std::to_string(r.y1) +
                                             ") does not lie inside the grid's tile columns 0.." +
-                                            std::to_string(g.maxTileX) + " and rows 0.." +
-                                            std::to_string(g.maxTileY));
+                                            std::to_string(g.maxTileX) + " and rows 0.." + std::to_string(g.maxTileY));
         }
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
         inspector::write_svg(out, run, inspector::picture_options{how.region, found});

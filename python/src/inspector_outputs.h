@@ -13,9 +13,9 @@
 namespace vorkel::python {
 
 struct output_request {
-    std::vector<coord_t> lookups;       // marked and answered, as --lookup
-    bool tiles = false;                 // report: every occupied tile
-    bool check = false;                 // report: the round trip of --check
+    std::vector<coord_t> lookups;                 // marked and answered, as --lookup
+    bool tiles = false;                           // report: every occupied tile
+    bool check = false;                           // report: the round trip of --check
     std::optional<inspector::tile_region> region; // picture: only these tiles
 };
 

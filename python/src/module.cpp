@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "architecture.h"
 #include "arch_file.h"
+#include "architecture.h"
 #include "grid_views.h"
 #include "inspector_outputs.h"
 #include "lookups.h"
@@ -82,10 +82,10 @@ py::tuple pair(const coord_t& c) { return py::make_tuple(c.x, c.y); }
     }
     if (f.code == 0)
         raise(error_class("RangeError")(stripped(f.output), f.output));
-    py::object e = py::module_::import("builtins")
-                       .attr("MemoryError")(f.code == -1
-                                                ? "memory for the grid tables or the placement matrix was not obtained"
-                                                : "out of memory while a location list grew");
+    py::object e =
+        py::module_::import("builtins")
+            .attr("MemoryError")(f.code == -1 ? "memory for the grid tables or the placement matrix was not obtained"
+                                              : "out of memory while a location list grew");
     e.attr("output") = f.output;
     raise(e);
 }
@@ -131,7 +131,8 @@ std::vector<vorkel::python::site_input> sites_from(const py::list& given)
 {
     std::vector<vorkel::python::site_input> sites;
     for (const py::handle item : given) {
-        auto entry = item.cast<std::pair<std::string, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>>>();
+        auto entry =
+            item.cast<std::pair<std::string, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>>>();
         const auto& arrays = entry.second;
         if (arrays.ndim() != 2 || arrays.shape(1) != 6)
             throw py::value_error("the arrays of site type \"" + entry.first + "\" must be N x 6");
@@ -201,14 +202,22 @@ py::list read_description(Read&& read)
     }
 }
 
-// An integer member, read under the reader's hold.
+// f(architecture) as a method or property, run under the reader's hold.
+template <typename F>
+auto reading(F f)
+{
+    return [f](const architecture& a) {
+        return guarded(a, [&] {
+            const use held(a, use::reader);
+            return f(a);
+        });
+    };
+}
+
 template <std::int32_t VorkelPl_arch::*member>
 std::int32_t member_of(const architecture& a)
 {
-    return guarded(a, [&] {
-        const use held(a, use::reader);
-        return a.arch().*member;
-    });
+    return a.arch().*member;
 }
 
 } // namespace
@@ -235,8 +244,7 @@ PYBIND11_MODULE(_vorkel, m)
                     true);
                 emit(text);
             },
-            py::arg("band_rows") = false, py::arg("keep_empty_lines") = false,
-            py::arg("merge_first_columns") = false,
+            py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false,
             R"(Build the tile grid (expandSiteLocs), releasing a grid still held first.
 
 Cuts the "GlobalIO" locations out of the "RegularIO" arrays, numbers the tile
@@ -308,83 +316,46 @@ back. The "Error"/" Error" diagnostics go to sys.stdout.)")
 
 io_site is an index, a unique name, or None. Returns False, changing nothing,
 for None or when there is no "RegularIO".)")
-        .def_property_readonly("min_x", &member_of<&VorkelPl_arch::minX>, "Smallest xStart of the last build (10000 at most).")
-        .def_property_readonly("min_y", &member_of<&VorkelPl_arch::minY>, "Smallest yStart of the last build (10000 at most).")
-        .def_property_readonly("max_x", &member_of<&VorkelPl_arch::maxX>, "Largest last x of the last build, or -1.")
-        .def_property_readonly("max_y", &member_of<&VorkelPl_arch::maxY>, "Largest last y of the last build, or -1.")
-        .def_property_readonly("max_tile_x", &member_of<&VorkelPl_arch::maxTileX>, "Highest tile column (columns - 1; -1 for none).")
-        .def_property_readonly("max_tile_y", &member_of<&VorkelPl_arch::maxTileY>, "Highest tile row (rows - 1; -1 for none).")
-        .def_property_readonly("max_core_tile_y", &member_of<&VorkelPl_arch::maxCoreTileY>,
+        .def_property_readonly("min_x", reading(member_of<&VorkelPl_arch::minX>),
+                               "Smallest xStart of the last build (10000 at most).")
+        .def_property_readonly("min_y", reading(member_of<&VorkelPl_arch::minY>),
+                               "Smallest yStart of the last build (10000 at most).")
+        .def_property_readonly("max_x", reading(member_of<&VorkelPl_arch::maxX>),
+                               "Largest last x of the last build, or -1.")
+        .def_property_readonly("max_y", reading(member_of<&VorkelPl_arch::maxY>),
+                               "Largest last y of the last build, or -1.")
+        .def_property_readonly("max_tile_x", reading(member_of<&VorkelPl_arch::maxTileX>),
+                               "Highest tile column (columns - 1; -1 for none).")
+        .def_property_readonly("max_tile_y", reading(member_of<&VorkelPl_arch::maxTileY>),
+                               "Highest tile row (rows - 1; -1 for none).")
+        .def_property_readonly("max_core_tile_y", reading(member_of<&VorkelPl_arch::maxCoreTileY>),
                                "Highest tile row of the top row of any \"core\" array (0 when none is higher).")
-        .def_property_readonly("max_memory_dmux_tile_y", &member_of<&VorkelPl_arch::maxMemoryDmuxTileY>,
+        .def_property_readonly("max_memory_dmux_tile_y", reading(member_of<&VorkelPl_arch::maxMemoryDmuxTileY>),
                                "The same for the \"memoryDmux\" arrays.")
-        .def_property_readonly("grid_aux1", &member_of<&VorkelPl_arch::gridAux1>, "The placement tool's own word; each build sets it to 0.")
-        .def_property_readonly("grid_aux2", &member_of<&VorkelPl_arch::gridAux2>, "The placement tool's own word; each build sets it to 0.")
+        .def_property_readonly("grid_aux1", reading(member_of<&VorkelPl_arch::gridAux1>),
+                               "The placement tool's own word; each build sets it to 0.")
+        .def_property_readonly("grid_aux2", reading(member_of<&VorkelPl_arch::gridAux2>),
+                               "The placement tool's own word; each build sets it to 0.")
+        .def_property_readonly("has_grid",
+                               reading([](const architecture& a) { return static_cast<bool>(a.generation()); }),
+                               "Whether a grid (or what a failed build obtained of one) is held.")
         .def_property_readonly(
-            "has_grid",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return static_cast<bool>(a.generation());
-                });
-            },
-            "Whether a grid (or what a failed build obtained of one) is held.")
+            "label", [](const architecture& a) { return a.label(); },
+            "The name used in messages (the file for load()).")
         .def_property_readonly(
-            "label", [](const architecture& a) { return a.label(); }, "The name used in messages (the file for load()).")
-        .def_property_readonly(
-            "sites",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return description_sites(a.current());
-                });
-            },
+            "sites", reading([](const architecture& a) { return description_sites(a.current()); }),
             "The site types as they stand (after any cut): a list of (name, N x 6 int32 array), copies.")
+        .def_property_readonly("x_to_tile", reading(vorkel::python::x_to_tile_view),
+                               "Read-only int32 view of xToTileX: the tile column of each x from 0 to max_x, or -1.")
+        .def_property_readonly("y_to_tile", reading(vorkel::python::y_to_tile_view),
+                               "Read-only int32 view of yToTileY: the tile row of each y from 0 to max_y, or -1.")
+        .def_property_readonly("placement", reading(vorkel::python::placement_view),
+                               "Writable uint32 view of the placement words, shape (max_tile_x + 1, max_tile_y + 1).")
         .def_property_readonly(
-            "x_to_tile",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return vorkel::python::x_to_tile_view(a);
-                });
-            },
-            "Read-only int32 view of xToTileX: the tile column of each x from 0 to max_x, or -1.")
-        .def_property_readonly(
-            "y_to_tile",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return vorkel::python::y_to_tile_view(a);
-                });
-            },
-            "Read-only int32 view of yToTileY: the tile row of each y from 0 to max_y, or -1.")
-        .def_property_readonly(
-            "placement",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return vorkel::python::placement_view(a);
-                });
-            },
-            "Writable uint32 view of the placement words, shape (max_tile_x + 1, max_tile_y + 1).")
-        .def_property_readonly(
-            "tile_location",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return vorkel::python::tile_location_view(a);
-                });
-            },
+            "tile_location", reading(vorkel::python::tile_location_view),
             "Read-only int32 view of the location recorded on each tile, shape (tiles x, tiles y, 2); -1 for none.")
-        .def_property_readonly(
-            "tile_site",
-            [](const architecture& a) {
-                return guarded(a, [&] {
-                    const use held(a, use::reader);
-                    return vorkel::python::tile_site_array(a);
-                });
-            },
-            "A new int32 array of each tile's site index into ``sites``, or -1 for an empty tile.")
+        .def_property_readonly("tile_site", reading(vorkel::python::tile_site_array),
+                               "A new int32 array of each tile's site index into ``sites``, or -1 for an empty tile.")
         .def(
             "lookup",
             [](const architecture& a, const py::object& x, const py::object& y) {

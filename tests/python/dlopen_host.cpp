@@ -90,7 +90,8 @@ int main(int argc, char** argv)
         arch->sites.~vector();
     }
     expect(live_blocks() == before, "no block of the memory manager is live at the end");
-    std::printf("%s: the library's new and delete bound to the host's C++ runtime; the memory manager gave %ld blocks\n",
-                failures == 0 ? "ok" : "FAILED", live_blocks() - before);
+    std::printf(
+        "%s: the library's new and delete bound to the host's C++ runtime; the memory manager gave %ld blocks\n",
+        failures == 0 ? "ok" : "FAILED", live_blocks() - before);
     return failures == 0 ? 0 : 1;
 }
