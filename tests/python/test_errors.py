@@ -75,6 +75,18 @@ def test_a_table_that_cannot_be_obtained_is_a_memory_error_and_the_object_stays_
     assert arch.max_tile_x == -1
 
 
+def test_a_table_obtained_before_the_memory_error_stays_held_and_viewable():
+    arch = vorkel.Architecture([("core", [(0, 0, 1, 1, 2, 1), (0, 2**31 - 1, 1, 1, 1, 1)])])
+    with pytest.raises(MemoryError):
+        arch.build()
+    assert arch.has_grid and arch.x_to_tile.shape == (2,)
+    for name in ("y_to_tile", "placement"):
+        with pytest.raises(vorkel.NoGridError):
+            getattr(arch, name)
+    arch.release()
+    assert not arch.has_grid
+
+
 def test_out_of_memory_while_a_list_grows_is_a_memory_error():
     # In a child with little address space to spare: cutting a point out of
     # two million arrays that hold it must grow a list that has no room left.
