@@ -1,5 +1,6 @@
 """Every failure as a Python exception, with the library's text on it and
 nowhere else, and the object usable afterwards as the C++ object would be."""
+import os
 import subprocess
 import sys
 
@@ -87,6 +88,8 @@ def test_a_table_obtained_before_the_memory_error_stays_held_and_viewable():
     assert not arch.has_grid
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="under AddressSanitizer its own allocator meets the address-space limit, and aborts")
 def test_out_of_memory_while_a_list_grows_is_a_memory_error():
     # In a child with little address space to spare: cutting a point out of
     # two million arrays that hold it must grow a list that has no room left.
