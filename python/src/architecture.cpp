@@ -84,7 +84,7 @@ std::string architecture::build(const inspector::build_flags& flags)
     if (arch_.xToTileX != nullptr || arch_.yToTileY != nullptr || arch_.plmtMatrix != nullptr)
         current_ = std::make_shared<grid_generation>();
     if (failed)
-        throw library_failure(code, std::move(output));
+        throw library_failure(code, std::move(output), arch_.plmtMatrix != nullptr);
     return output;
 }
 
@@ -100,7 +100,7 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
         output_capture capture(output);
         arch_.removeSite(sites_[site_index].locs, x, y);
     } catch (const std::bad_alloc&) {
-        throw library_failure(1, std::move(output));
+        throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
     }
     return output;
 }
@@ -112,7 +112,7 @@ bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& ou
         output_capture capture(output);
         return arch_.removeOverlapFromIOSites(site_index ? &sites_[*site_index] : nullptr);
     } catch (const std::bad_alloc&) {
-        throw library_failure(1, std::move(output));
+        throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
     }
 }
 

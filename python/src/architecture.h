@@ -32,15 +32,19 @@ struct grid_generation {
 };
 
 // An integer the library threw (0 or -1), or std::bad_alloc (code 1 here),
-// with everything the call wrote to standard output.
+// with everything the call wrote to standard output. A 0 with the matrix held
+// is an overlap (the range check runs before any table is requested); where
+// it stopped is found while the object is still held.
 class library_failure : public std::runtime_error {
 public:
-    library_failure(int thrown, std::string written)
-        : std::runtime_error("library failure"), code(thrown), output(std::move(written))
+    library_failure(int thrown, std::string written, bool matrix)
+        : std::runtime_error("library failure"), code(thrown), output(std::move(written)), matrix_held(matrix)
     {
     }
     int code;
     std::string output;
+    bool matrix_held;
+    std::optional<inspector::overlap> overlap;
 };
 
 // A second thread came while one used the object in a way that excludes it.

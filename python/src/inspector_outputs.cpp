@@ -24,9 +24,9 @@ std::string with_run(const architecture& a, Write&& write)
         stream_exclusive alone;
         run.emplace(a.description(), a.last_flags(), &unused);
     } catch (const inspector::input_error&) {
-        throw library_failure(0, unused.str());
+        throw library_failure(0, unused.str(), false);
     } catch (const inspector::limit_error&) {
-        throw library_failure(-1, unused.str());
+        throw library_failure(-1, unused.str(), false);
     }
     std::ostringstream out;
     write(out, *run);

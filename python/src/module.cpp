@@ -60,16 +60,11 @@ py::tuple pair(const coord_t& c) { return py::make_tuple(c.x, c.y); }
 // exception: 0 is an overlap when the matrix was obtained, else the range
 // check, which runs before any table is requested; -1 and std::bad_alloc are
 // memory.
-[[noreturn]] void raise_failure(const architecture& a, const vorkel::python::library_failure& f, bool own_build)
+[[noreturn]] void raise_failure(const architecture& a, const vorkel::python::library_failure& f)
 {
-    if (f.code == 0 && own_build && a.arch().plmtMatrix != nullptr) {
-        std::optional<vorkel::inspector::overlap> o;
-        {
-            py::gil_scoped_release unlocked;
-            o = vorkel::python::locate_overlap(a);
-        }
+    if (f.code == 0 && f.matrix_held) {
         py::dict at;
-        if (o) {
+        if (const auto& o = f.overlap) {
             at["site"] = a.site_at(o->incoming).name;
             at["holder"] = a.site_at(o->holder).name;
             at["site_index"] = o->incoming;
@@ -91,12 +86,12 @@ py::tuple pair(const coord_t& c) { return py::make_tuple(c.x, c.y); }
 }
 
 template <typename F>
-auto guarded(const architecture& a, F&& f, bool own_build = false)
+auto guarded(const architecture& a, F&& f)
 {
     try {
         return f();
     } catch (const vorkel::python::library_failure& failure) {
-        raise_failure(a, failure, own_build);
+        raise_failure(a, failure);
     } catch (const vorkel::python::busy_error& e) {
         raise(error_class("BusyError")(e.what()));
     } catch (const vorkel::python::no_grid_error& e) {
@@ -234,14 +229,17 @@ PYBIND11_MODULE(_vorkel, m)
         .def(
             "build",
             [](architecture& a, bool band_rows, bool keep_empty_lines, bool merge_first_columns) {
-                const std::string text = guarded(
-                    a,
-                    [&] {
-                        const use held(a, use::writer);
-                        py::gil_scoped_release unlocked;
+                const std::string text = guarded(a, [&] {
+                    const use held(a, use::writer);
+                    py::gil_scoped_release unlocked;
+                    try {
                         return a.build({band_rows, keep_empty_lines, merge_first_columns});
-                    },
-                    true);
+                    } catch (vorkel::python::library_failure& f) {
+                        if (f.code == 0 && f.matrix_held)
+                            f.overlap = vorkel::python::locate_overlap(a);
+                        throw;
+                    }
+                });
                 emit(text);
             },
             py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false,
