@@ -4,6 +4,9 @@
 // before either still reads the memory it was made over.
 #include "grid_views.h"
 
+#include <vorkel/detail/domain_rules.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +39,15 @@ py::ssize_t lines(std::int32_t max_index) { return max_index < 0 ? 0 : py::ssize
 
 constexpr auto cell_bytes = static_cast<py::ssize_t>(sizeof(plmtCell));
 
+// The byte strides of the matrix along tile columns and rows, from the cell
+// index rule itself.
+std::array<py::ssize_t, 2> matrix_strides(const VorkelPl_arch& g)
+{
+    const std::int32_t top = g.maxTileY < 0 ? 0 : g.maxTileY;
+    return {static_cast<py::ssize_t>(detail::cell_index(1, 0, top)) * cell_bytes,
+            static_cast<py::ssize_t>(detail::cell_index(0, 1, top)) * cell_bytes};
+}
+
 } // namespace
 
 py::array x_to_tile_view(const architecture& a)
@@ -56,10 +68,10 @@ py::array placement_view(const architecture& a)
 {
     const VorkelPl_arch& g = a.arch();
     const auto& gen = held(a, g.plmtMatrix, "placement matrix");
-    const py::ssize_t rows = lines(g.maxTileY);
+    const auto [along_x, along_y] = matrix_strides(g);
     auto* words =
         reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, placement));
-    return py::array_t<std::uint32_t>({lines(g.maxTileX), rows}, {cell_bytes * rows, cell_bytes}, words,
+    return py::array_t<std::uint32_t>({lines(g.maxTileX), lines(g.maxTileY)}, {along_x, along_y}, words,
                                       keep_alive(gen));
 }
 
@@ -67,12 +79,11 @@ py::array tile_location_view(const architecture& a)
 {
     const VorkelPl_arch& g = a.arch();
     const auto& gen = held(a, g.plmtMatrix, "placement matrix");
-    const py::ssize_t rows = lines(g.maxTileY);
+    const auto [along_x, along_y] = matrix_strides(g);
     static_assert(offsetof(plmtCell, locY) == offsetof(plmtCell, locX) + sizeof(std::int32_t));
     auto* first = reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, locX));
-    return read_only(py::array_t<std::int32_t>({lines(g.maxTileX), rows, py::ssize_t{2}},
-                                               {cell_bytes * rows, cell_bytes, py::ssize_t{4}}, first,
-                                               keep_alive(gen)));
+    return read_only(py::array_t<std::int32_t>({lines(g.maxTileX), lines(g.maxTileY), py::ssize_t{2}},
+                                               {along_x, along_y, py::ssize_t{4}}, first, keep_alive(gen)));
 }
 
 py::array tile_site_array(const architecture& a)
