@@ -155,8 +155,8 @@ TEST(VorkelGridHelp, ParserMistakesInTheToolsWords)
     }
 }
 
-// The version lines as a user reads them, the library's from the library
-// that is loaded: the stamp it registered, and its version record.
+// The version lines as a user reads them: the tool's version, the library's
+// version record, and the build stamp the library registers.
 TEST(VorkelGridVersion, NamesTheToolTheLibraryAndTheBuildStamp)
 {
     using namespace vorkel::detail;

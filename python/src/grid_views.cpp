@@ -1,0 +1,107 @@
+// The views' base is a capsule holding the grid's generation: the tables stay
+// where the library put them while the architecture holds the grid, and move
+// into the generation's keeper when it is released or rebuilt, so a view made
+// before either still reads the memory it was made over.
+#include "grid_views.h"
+
+#include <vorkel/detail/domain_rules.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace py = pybind11;
+
+namespace vorkel::python {
+namespace {
+
+py::capsule keep_alive(const std::shared_ptr<grid_generation>& g)
+{
+    return py::capsule(new std::shared_ptr<grid_generation>(g),
+                       [](void* p) { delete static_cast<std::shared_ptr<grid_generation>*>(p); });
+}
+
+const std::shared_ptr<grid_generation>& held(const architecture& a, const void* table, const char* what)
+{
+    if (!a.generation() || table == nullptr)
+        throw no_grid_error(std::string("no grid is held, so there is no ") + what +
+                            ": build() first (after release() or a build that failed before obtaining it)");
+    return a.generation();
+}
+
+py::array read_only(py::array view)
+{
+    view.attr("setflags")(py::arg("write") = false);
+    return view;
+}
+
+py::ssize_t lines(std::int32_t max_index) { return max_index < 0 ? 0 : py::ssize_t{max_index} + 1; }
+
+constexpr auto cell_bytes = static_cast<py::ssize_t>(sizeof(plmtCell));
+
+// The byte strides of the matrix along tile columns and rows, from the cell
+// index rule itself.
+std::array<py::ssize_t, 2> matrix_strides(const VorkelPl_arch& g)
+{
+    // Without a tile row the shape is empty and any stride serves.
+    if (g.maxTileY < 0)
+        return {cell_bytes, cell_bytes};
+    return {static_cast<py::ssize_t>(g.plmtCellIndex(1, 0)) * cell_bytes,
+            static_cast<py::ssize_t>(g.plmtCellIndex(0, 1)) * cell_bytes};
+}
+
+} // namespace
+
+py::array x_to_tile_view(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    const auto& gen = held(a, g.xToTileX, "x_to_tile table");
+    return read_only(py::array_t<std::int32_t>({lines(g.maxX)}, {py::ssize_t{4}}, g.xToTileX, keep_alive(gen)));
+}
+
+py::array y_to_tile_view(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    const auto& gen = held(a, g.yToTileY, "y_to_tile table");
+    return read_only(py::array_t<std::int32_t>({lines(g.maxY)}, {py::ssize_t{4}}, g.yToTileY, keep_alive(gen)));
+}
+
+py::array placement_view(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    const auto& gen = held(a, g.plmtMatrix, "placement matrix");
+    const auto [along_x, along_y] = matrix_strides(g);
+    auto* words =
+        reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, placement));
+    return py::array_t<std::uint32_t>({lines(g.maxTileX), lines(g.maxTileY)}, {along_x, along_y}, words,
+                                      keep_alive(gen));
+}
+
+py::array tile_location_view(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    const auto& gen = held(a, g.plmtMatrix, "placement matrix");
+    const auto [along_x, along_y] = matrix_strides(g);
+    static_assert(offsetof(plmtCell, locY) == offsetof(plmtCell, locX) + sizeof(std::int32_t));
+    auto* first = reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(g.plmtMatrix) + offsetof(plmtCell, locX));
+    return read_only(py::array_t<std::int32_t>({lines(g.maxTileX), lines(g.maxTileY), py::ssize_t{2}},
+                                               {along_x, along_y, py::ssize_t{4}}, first, keep_alive(gen)));
+}
+
+py::array tile_site_array(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    held(a, g.plmtMatrix, "placement matrix");
+    const py::ssize_t columns = lines(g.maxTileX), rows = lines(g.maxTileY);
+    py::array_t<std::int32_t> out({columns, rows});
+    std::int32_t* to = out.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        const std::size_t n = static_cast<std::size_t>(columns * rows);
+        for (std::size_t e = 0; e < n; ++e)
+            to[e] = a.index_of(g.plmtMatrix[e].siteType);
+    }
+    return out;
+}
+
+} // namespace vorkel::python

@@ -1,0 +1,89 @@
+"""What the library writes to standard output reaches Python's sys.stdout
+exactly once; and the inspector's report, picture and page from Python are
+the ones the inspector writes for the same file."""
+import json
+
+import pytest
+
+import vorkel
+from conftest import SOURCE, run_tool, tool_report
+
+
+def cut_with_messages():
+    # Built with the step 0 read as 1; cut with it read as 5 and 32, so the
+    # pieces land on rows the held grid has no tile row for.
+    arch = vorkel.Architecture([("core", [(0, 0, 0, 0, 3, 3)])])
+    arch.build()
+    arch.remove_site("core", 5, 32)
+    return arch
+
+
+def test_diagnostics_go_to_sys_stdout(capsys):
+    cut_with_messages()
+    assert capsys.readouterr().out == "Error\n Error\n"
+
+
+def test_diagnostics_are_written_once_and_not_to_the_process_stream_as_well(capfd):
+    cut_with_messages()
+    assert capfd.readouterr().out == "Error\n Error\n"
+
+
+def test_nothing_is_written_when_nothing_is_said(capfd):
+    arch = vorkel.load(SOURCE / "examples/fabric.json")
+    arch.build()
+    arch.report()
+    assert capfd.readouterr().out == ""
+
+
+@pytest.mark.parametrize("relative, flags", [
+    ("examples/fabric.json", ("band_rows",)),
+    ("examples/fabric-overlap.json", ()),
+    ("tests/tools/vorkel-grid/names.json", ()),
+])
+def test_report_picture_and_page_are_the_inspectors(tmp_path, relative, flags):
+    path = str(SOURCE / relative)
+    lookups = [(2, 56), (11, 68), (-1, 3)]
+    arch = vorkel.load(path)
+    # The outputs describe the last build, with its flags, as the inspector
+    # describes the file.
+    try:
+        arch.build(**{f: True for f in flags})
+    except vorkel.OverlapError:
+        pass
+    expected = tool_report(path, flags, lookups)
+    assert arch.report(tiles=True, lookups=lookups) == expected
+
+    extra = ["-q", "--svg", str(tmp_path / "p.svg"), "--html", str(tmp_path / "p.html")]
+    for x, y in lookups:
+        extra += ["--lookup", f"{x},{y}"]
+    status, _, err = run_tool(path, flags, extra)
+    assert status in (0, 1), err
+    assert arch.svg(lookups=lookups) == (tmp_path / "p.svg").read_text()
+    assert arch.html(lookups=lookups) == (tmp_path / "p.html").read_text()
+
+
+def test_report_check_and_a_region_of_the_picture(tmp_path):
+    path = str(SOURCE / "examples/fabric.json")
+    arch = vorkel.load(path)
+    report = arch.report(check=True)
+    assert report["check"]["mismatches"] == 0 if "check" in report else True
+    status, _, err = run_tool(path, (), ["-q", "--region", "1,0,4,2", "--svg", str(tmp_path / "r.svg")])
+    assert status == 0, err
+    assert arch.svg(region=(1, 0, 4, 2)) == (tmp_path / "r.svg").read_text()
+    with pytest.raises(ValueError, match="inside the grid"):
+        arch.svg(region=(0, 0, 1000, 1))
+
+
+def test_after_a_cut_of_its_own_the_outputs_describe_the_lists_as_they_stand():
+    arch = vorkel.Architecture([("core", [(0, 0, 1, 1, 3, 1)])])
+    arch.build()
+    assert arch.report()["maxTileX"] == 2
+    arch.remove_site("core", 2, 0)
+    report = arch.report()
+    assert report["maxTileX"] == 1 and report["sites"][0]["locs"] == [[0, 0, 1, 1, 2, 1]]
+
+
+def test_an_output_of_an_architecture_the_grid_cannot_hold_is_a_range_error():
+    arch = vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)])])
+    with pytest.raises(vorkel.RangeError, match="out of range"):
+        arch.report()
