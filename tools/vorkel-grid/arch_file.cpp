@@ -1,6 +1,8 @@
 // Reading an architecture description: the file, the JSON syntax, then the
 // shape {"sites": [{"name": ..., "locs": [[6 integers], ...]}, ...]} with every
 // value checked, so that a mistake is reported with its place in the file.
+// The parser hands over one value at a time and the records are built as they
+// come, so that reading takes time and memory in proportion to the input.
 #include "arch_file.h"
 
 #include <nlohmann/json.hpp>
@@ -11,14 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <istream>
 #include <limits>
 #include <regex>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -134,8 +135,8 @@ private:
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
 // file:line:column form that editors jump to. A number beyond the range of a
-// double is reported without a place.
-[[noreturn]] void fail_syntax(const std::string& path, const json::exception& e)
+// double carries no place of its own: it ends at `place`.
+[[noreturn]] void fail_syntax(const std::string& path, const std::string& place, const json::exception& e)
 {
     static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
     static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
@@ -155,145 +156,371 @@ private:
     std::smatch m;
     if (std::regex_search(message, m, placed))
         throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
-    throw input_error(path + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
+    throw input_error(place + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
 }
 
-std::string quoted_key(const json& key) { return key.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-std::string kind_of(const json& v)
+std::string quoted_key(const std::string& key)
 {
-    if (v.is_number_float())
-        return "the number " + v.dump();
-    if (v.is_null())
+    return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// What a value is, for "expected ..., found ..." messages; a number that is
+// no integer is shown as the file writes it.
+std::string kind_of(json::value_t type, const std::string& written = {})
+{
+    switch (type) {
+    case json::value_t::number_float:
+        return "the number " + written;
+    case json::value_t::null:
         return "null";
-    return std::string(v.is_array() || v.is_object() ? "an " : "a ") + v.type_name();
-}
-
-void require_keys(const std::string& path, const std::string& where, const json& object,
-                  std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        if (!object.contains(key))
-            fail(path, where, std::string("missing \"") + key + "\"");
-    for (const auto& item : object.items()) {
-        bool known = false;
-        for (const char* key : keys)
-            known = known || item.key() == key;
-        if (!known)
-            fail(path, where,
-                 "unknown key \"" + item.key() + "\" (expected only " +
-                     (keys.size() == 1 ? "\"sites\"" : "\"name\" and \"locs\"") + ")");
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::boolean:
+        return "a boolean";
+    default:
+        return "a number";
     }
 }
 
-// Site-type names reach the library as C texts and the picture as XML text:
-// a NUL would cut the name short, other control characters cannot stand in XML.
-std::string read_name(const std::string& path, const std::string& where, const json& v)
+// What is wrong with a site type's name, or "" for a good one. Names reach
+// the library as C texts and the picture as XML text: a NUL would cut the
+// name short, and control characters and the noncharacters (U+FFFE and
+// U+FFFF among them) cannot stand in XML or a terminal. The parser lets only
+// well-formed UTF-8 through (no overlong form, no surrogate), which the
+// decoding below relies on and checks again.
+std::string name_fault(const std::string& name)
 {
-    if (!v.is_string())
-        fail(path, where, "expected a string, found " + kind_of(v));
-    const std::string& name = v.get_ref<const std::string&>();
-    for (unsigned char c : name) {
+    char code[64];
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const std::size_t n = b < 0x80 ? 1 : b >= 0xc2 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf5 ? 4 : 0;
+        std::uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0;
+            c = (t & 0xc0) == 0x80 ? c << 6 | (t & 0x3f) : 0x110000;
+        }
+        const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (n == 0 || c >= 0x110000 || c < least[n] || (c >= 0xd800 && c < 0xe000)) {
+            std::snprintf(code, sizeof code, "the name is not valid UTF-8 (byte %zu)", i + 1);
+            return code;
+        }
         if (c == 0)
-            fail(path, where, "the name contains a NUL character (\\u0000)");
-        if (c < 0x20 || c == 0x7f) {
-            char code[16];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            fail(path, where, std::string("the name contains the control character ") + code);
+            return "the name contains a NUL character (\\u0000)";
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+            std::snprintf(code, sizeof code, "the name contains the control character \\u%04x", static_cast<unsigned>(c));
+            return code;
+        }
+        if ((c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe) {
+            std::snprintf(code, sizeof code, "the name contains the noncharacter U+%04X", static_cast<unsigned>(c));
+            return code;
+        }
+        i += n;
+    }
+    return {};
+}
+
+// A number of a location array: its value once it proved a signed 32-bit
+// integer, or what is wrong with it.
+struct field {
+    std::int32_t value = 0;
+    std::string wrong; // empty when the value stands
+};
+
+field int32_field(std::int64_t n)
+{
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        return {0, std::to_string(n) + " is outside the signed 32-bit range"};
+    return {static_cast<std::int32_t>(n), {}};
+}
+
+// Integers too long for 64 bits reach us as floating-point numbers, with the
+// text as written; a fraction or an exponent makes a number no integer.
+field float_field(const std::string& written)
+{
+    if (written.find_first_of(".eE") == std::string::npos)
+        return {0, written + " is outside the signed 32-bit range"};
+    return {0, "expected an integer, found " + kind_of(json::value_t::number_float, written)};
+}
+
+// The parser's events, turned into site types as they arrive. The shape is
+// fixed and shallow: anything the format does not allow is refused where it
+// starts, so no key needs remembering beyond the three the format has, and
+// only a value being skipped can nest deeper (which costs a count). Two kinds
+// of mistake wait a little: the numbers of a location array, so that a wrong
+// length is told first, and mistakes under "locs" read before the site type's
+// "name", so that their message can name the site type.
+class arch_reader {
+public:
+    arch_reader(std::string path, json_source& source) : source_(source) { arch_.path = std::move(path); }
+
+    arch_description take() { return std::move(arch_); }
+
+    bool null() { return scalar(json::value_t::null); }
+    bool boolean(bool) { return scalar(json::value_t::boolean); }
+    bool number_integer(std::int64_t n) { return number(int32_field(n), json::value_t::number_integer); }
+    bool number_unsigned(std::uint64_t n)
+    {
+        constexpr auto highest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+        return number(n > highest ? field{0, std::to_string(n) + " is outside the signed 32-bit range"}
+                                  : field{static_cast<std::int32_t>(n), {}},
+                      json::value_t::number_unsigned);
+    }
+    bool number_float(double, const std::string& written)
+    {
+        return number(float_field(written), json::value_t::number_float, written);
+    }
+    bool string(std::string& s);
+    bool binary(json::binary_t&) { return scalar(json::value_t::binary); }
+    bool start_object(std::size_t) { return start(json::value_t::object); }
+    bool start_array(std::size_t) { return start(json::value_t::array); }
+    bool key(std::string& k);
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e)
+    {
+        fail_syntax(arch_.path, source_.place(token.size()), e);
+    }
+
+private:
+    // Where the next value goes, by the containers open around it.
+    enum class slot { document, sites, site, name, locs, loc, field, skipped };
+
+    slot next_slot() const
+    {
+        switch (depth_) {
+        case 0:
+            return slot::document;
+        case 1:
+            return slot::sites;
+        case 2:
+            return slot::site;
+        case 3:
+            return key_ == "name" ? slot::name : key_ == "locs" && pending_.empty() ? slot::locs : slot::skipped;
+        case 4:
+            return slot::loc;
+        default:
+            return slot::field;
         }
     }
-    return name;
+
+    std::string site_place() const { return "sites[" + std::to_string(arch_.sites.size()) + "]"; }
+    std::string array_place() const { return ".locs[" + std::to_string(scratch_.size()) + "]"; }
+
+    // A mistake under "locs": told at once when the name is known; otherwise
+    // the rest of "locs" is skipped and the mistake told at the site type's end.
+    void site_mistake(const std::string& where, const std::string& what)
+    {
+        if (has_name_)
+            fail(arch_.path, site_place() + " (\"" + name_ + "\")" + where, what);
+        pending_ = where + ": " + what;
+        skipping_ += depth_ - 3;
+        depth_ = 3;
+    }
+
+    bool scalar(json::value_t type, const std::string& written = {})
+    {
+        if (skipping_ > 0)
+            return true;
+        const std::string found = kind_of(type, written);
+        switch (next_slot()) {
+        case slot::document:
+            fail(arch_.path, "top level", "expected an object {\"sites\": [...]}, found " + found);
+        case slot::sites:
+            fail(arch_.path, "sites", "expected an array of site types, found " + found);
+        case slot::site:
+            fail(arch_.path, site_place(), "expected an object {\"name\": ..., \"locs\": [...]}, found " + found);
+        case slot::name:
+            fail(arch_.path, site_place() + ".name", "expected a string, found " + found);
+        case slot::locs:
+            site_mistake(".locs", "expected an array of location arrays, found " + found);
+            break;
+        case slot::loc:
+            site_mistake(array_place(), std::string(six_integers) + found);
+            break;
+        case slot::field:
+            take_field({0, "expected an integer, found " + found});
+            break;
+        case slot::skipped:
+            break;
+        }
+        return true;
+    }
+
+    bool number(const field& f, json::value_t type, const std::string& written = {})
+    {
+        if (skipping_ > 0 || next_slot() != slot::field)
+            return scalar(type, written);
+        take_field(f);
+        return true;
+    }
+
+    void take_field(const field& f)
+    {
+        if (fields_ < 6) {
+            values_[fields_] = f.value;
+            if (wrong_at_ > 6 && !f.wrong.empty()) {
+                wrong_at_ = fields_;
+                wrong_ = f.wrong;
+            }
+        }
+        ++fields_;
+    }
+
+    bool start(json::value_t type)
+    {
+        if (skipping_ > 0) {
+            ++skipping_;
+            return true;
+        }
+        const slot s = next_slot();
+        const bool object = type == json::value_t::object;
+        if (s == (object ? slot::document : slot::sites) || s == (object ? slot::site : slot::locs) ||
+            (s == slot::loc && !object)) {
+            ++depth_;
+            key_.clear();
+            if (s == slot::site) {
+                seen_name_ = seen_locs_ = has_name_ = false;
+                pending_.clear();
+            }
+            fields_ = 0;
+            wrong_at_ = 7;
+            return true;
+        }
+        if (s == slot::field) {
+            take_field({0, "expected an integer, found " + kind_of(type)});
+            skipping_ = 1;
+            return true;
+        }
+        // Refused (scalar throws), or a container nobody reads: a key the
+        // format lets pass while a mistake waits for the name.
+        scalar(type);
+        ++skipping_;
+        return true;
+    }
+
+    bool end()
+    {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        switch (depth_--) {
+        case 1:
+            if (!has_sites_)
+                fail(arch_.path, "top level", "missing \"sites\"");
+            break;
+        case 3:
+            end_site();
+            break;
+        case 5:
+            end_array_of_six();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    void end_array_of_six()
+    {
+        const std::string at = array_place();
+        auto named = [&](std::size_t k) { return at + "[" + std::to_string(k) + "] (" + field_names[k] + ")"; };
+        if (fields_ != 6)
+            return site_mistake(at, six_integers + ("an array of " + std::to_string(fields_)));
+        if (wrong_at_ < 6)
+            return site_mistake(named(wrong_at_), wrong_);
+        // The grid's tables are indexed by architecture coordinates themselves.
+        for (std::size_t k = 0; k < 2; ++k)
+            if (values_[k] < 0)
+                return site_mistake(named(k),
+                                    std::to_string(values_[k]) + " is negative; architecture coordinates start at 0");
+        scratch_.push_back(siteLoc{values_[0], values_[1], values_[2], values_[3], values_[4], values_[5]});
+    }
+
+    void end_site()
+    {
+        for (const auto& [seen, key] : {std::pair{seen_name_, "name"}, std::pair{seen_locs_, "locs"}})
+            if (!seen)
+                fail(arch_.path, site_place(), std::string("missing \"") + key + "\"");
+        if (!pending_.empty())
+            throw input_error(arch_.path + ": " + site_place() + " (\"" + name_ + "\")" + pending_);
+        // The arrays are gathered in pieces and copied once into a list of
+        // their exact size: no list is ever grown by copying.
+        arch_.sites.push_back(site_description{std::move(name_), {scratch_.begin(), scratch_.end()}});
+        scratch_.clear();
+        name_.clear();
+    }
+
+    [[noreturn]] void duplicate(const std::string& k) const
+    {
+        throw input_error(source_.place(quoted_key(k).size() - 1) + ": duplicate key " + quoted_key(k) +
+                          " in an object");
+    }
+
+    static constexpr const char* six_integers =
+        "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found ";
+
+    json_source& source_;
+    arch_description arch_;
+    int depth_ = 0;             // containers open around the next value, skipped ones aside
+    std::int64_t skipping_ = 0; // containers open inside a value being skipped
+    std::string key_;           // the last key read in the innermost open object
+    bool has_sites_ = false;
+    // The site type being read: keys seen, and a name that proved good.
+    bool seen_name_ = false, seen_locs_ = false, has_name_ = false;
+    std::string name_;
+    std::string pending_; // a mistake under "locs" read before the name
+    std::deque<siteLoc> scratch_;
+    // The location array being read, and its first wrong number (7: none).
+    std::int32_t values_[6] = {};
+    std::size_t fields_ = 0, wrong_at_ = 7;
+    std::string wrong_;
+};
+
+bool arch_reader::string(std::string& s)
+{
+    if (skipping_ > 0 || next_slot() != slot::name)
+        return scalar(json::value_t::string);
+    if (const std::string wrong = name_fault(s); !wrong.empty())
+        fail(arch_.path, site_place() + ".name", wrong);
+    name_ = std::move(s);
+    has_name_ = true;
+    return true;
 }
 
-std::int32_t read_int32(const std::string& path, const std::string& where, const json& v)
+bool arch_reader::key(std::string& k)
 {
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(highest))
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-        return static_cast<std::int32_t>(v.get<std::uint64_t>());
+    if (skipping_ > 0)
+        return true;
+    if (depth_ == 1) {
+        if (k != "sites")
+            fail(arch_.path, "top level", "unknown key " + quoted_key(k) + " (expected only \"sites\")");
+        if (has_sites_)
+            duplicate(k);
+        has_sites_ = true;
+    } else if (k == "name" || k == "locs") {
+        bool& seen = k == "name" ? seen_name_ : seen_locs_;
+        if (seen)
+            duplicate(k);
+        seen = true;
+    } else if (pending_.empty()) {
+        fail(arch_.path, site_place(),
+             "unknown key " + quoted_key(k) + " (expected only \"name\" and \"locs\")");
     }
-    if (v.is_number_integer()) {
-        const auto n = v.get<std::int64_t>();
-        if (n < lowest || n > highest)
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-        return static_cast<std::int32_t>(n);
-    }
-    // Integers too long for 64 bits arrive as floating-point numbers.
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::trunc(d) == d && (d < static_cast<double>(lowest) || d > static_cast<double>(highest)))
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-    }
-    fail(path, where, "expected an integer, found " + kind_of(v));
-}
-
-siteLoc read_array(const std::string& path, const std::string& where, const json& v)
-{
-    if (!v.is_array() || v.size() != 6)
-        fail(path, where,
-             "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found " +
-                 (v.is_array() ? "an array of " + std::to_string(v.size()) : kind_of(v)));
-    std::int32_t f[6];
-    for (std::size_t k = 0; k < 6; ++k)
-        f[k] = read_int32(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")", v[k]);
-    // The grid's tables are indexed by architecture coordinates themselves.
-    for (std::size_t k = 0; k < 2; ++k)
-        if (f[k] < 0)
-            fail(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")",
-                 std::to_string(f[k]) + " is negative; architecture coordinates start at 0");
-    return siteLoc{f[0], f[1], f[2], f[3], f[4], f[5]};
+    key_ = k;
+    return true;
 }
 
 arch_description read_arch(const std::string& path, json_source& source)
 {
-    // Keys seen in each object still open: a repeated key would silently
-    // replace the first one's value.
-    std::vector<std::unordered_set<std::string>> keys;
-    const json::parser_callback_t refuse_duplicates = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start)
-            keys.emplace_back();
-        else if (event == json::parse_event_t::object_end)
-            keys.pop_back();
-        else if (event == json::parse_event_t::key && !keys.back().insert(parsed.get_ref<const std::string&>()).second)
-            throw input_error(source.place(quoted_key(parsed).size() - 1) + ": duplicate key " + quoted_key(parsed) +
-                              " in an object");
-        return true;
-    };
-    json doc;
-    try {
-        std::istream in(&source);
-        doc = json::parse(in, refuse_duplicates);
-    } catch (const json::exception& e) {
-        fail_syntax(path, e);
-    }
-
-    if (!doc.is_object())
-        fail(path, "top level", "expected an object {\"sites\": [...]}, found " + kind_of(doc));
-    require_keys(path, "top level", doc, {"sites"});
-    const json& sites = doc["sites"];
-    if (!sites.is_array())
-        fail(path, "sites", "expected an array of site types, found " + kind_of(sites));
-
-    arch_description arch{path, {}};
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-        const std::string where = "sites[" + std::to_string(i) + "]";
-        const json& s = sites[i];
-        if (!s.is_object())
-            fail(path, where, "expected an object {\"name\": ..., \"locs\": [...]}, found " + kind_of(s));
-        require_keys(path, where, s, {"name", "locs"});
-        site_description d{read_name(path, where + ".name", s["name"]), {}};
-        const std::string named = where + " (\"" + d.name + "\")";
-        const json& locs = s["locs"];
-        if (!locs.is_array())
-            fail(path, named + ".locs", "expected an array of location arrays, found " + kind_of(locs));
-        d.locs.reserve(locs.size());
-        for (std::size_t j = 0; j < locs.size(); ++j)
-            d.locs.push_back(read_array(path, named + ".locs[" + std::to_string(j) + "]", locs[j]));
-        arch.sites.push_back(std::move(d));
-    }
-    return arch;
+    arch_reader reader(path, source);
+    std::istream in(&source);
+    json::sax_parse(in, &reader);
+    return reader.take();
 }
 
 } // namespace
