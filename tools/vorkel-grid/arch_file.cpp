@@ -223,27 +223,15 @@ std::string name_fault(const std::string& name)
     return {};
 }
 
-// A number of a location array: its value once it proved a signed 32-bit
-// integer, or what is wrong with it.
-struct field {
-    std::int32_t value = 0;
-    std::string wrong; // empty when the value stands
-};
-
-field int32_field(std::int64_t n)
-{
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-        return {0, std::to_string(n) + " is outside the signed 32-bit range"};
-    return {static_cast<std::int32_t>(n), {}};
-}
+std::string outside_32_bits(const std::string& written) { return written + " is outside the signed 32-bit range"; }
 
 // Integers too long for 64 bits reach us as floating-point numbers, with the
 // text as written; a fraction or an exponent makes a number no integer.
-field float_field(const std::string& written)
+std::string float_fault(const std::string& written)
 {
     if (written.find_first_of(".eE") == std::string::npos)
-        return {0, written + " is outside the signed 32-bit range"};
-    return {0, "expected an integer, found " + kind_of(json::value_t::number_float, written)};
+        return outside_32_bits(written);
+    return "expected an integer, found " + kind_of(json::value_t::number_float, written);
 }
 
 // The parser's events, turned into site types as they arrive. The shape is
@@ -261,17 +249,31 @@ public:
 
     bool null() { return scalar(json::value_t::null); }
     bool boolean(bool) { return scalar(json::value_t::boolean); }
-    bool number_integer(std::int64_t n) { return number(int32_field(n), json::value_t::number_integer); }
+    bool number_integer(std::int64_t n)
+    {
+        if (!in_field())
+            return scalar(json::value_t::number_integer);
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            wrong_field(outside_32_bits(std::to_string(n)));
+        take_field(static_cast<std::int32_t>(n));
+        return true;
+    }
     bool number_unsigned(std::uint64_t n)
     {
-        constexpr auto highest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-        return number(n > highest ? field{0, std::to_string(n) + " is outside the signed 32-bit range"}
-                                  : field{static_cast<std::int32_t>(n), {}},
-                      json::value_t::number_unsigned);
+        if (!in_field())
+            return scalar(json::value_t::number_unsigned);
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            wrong_field(outside_32_bits(std::to_string(n)));
+        take_field(static_cast<std::int32_t>(n));
+        return true;
     }
     bool number_float(double, const std::string& written)
     {
-        return number(float_field(written), json::value_t::number_float, written);
+        if (!in_field())
+            return scalar(json::value_t::number_float, written);
+        wrong_field(float_fault(written));
+        take_field(0);
+        return true;
     }
     bool string(std::string& s);
     bool binary(json::binary_t&) { return scalar(json::value_t::binary); }
@@ -342,7 +344,8 @@ private:
             site_mistake(array_place(), std::string(six_integers) + found);
             break;
         case slot::field:
-            take_field({0, "expected an integer, found " + found});
+            wrong_field("expected an integer, found " + found);
+            take_field(0);
             break;
         case slot::skipped:
             break;
@@ -350,23 +353,21 @@ private:
         return true;
     }
 
-    bool number(const field& f, json::value_t type, const std::string& written = {})
+    bool in_field() const { return skipping_ == 0 && depth_ == 5; }
+
+    // The first wrong number of an array is kept, for its end.
+    void wrong_field(std::string what)
     {
-        if (skipping_ > 0 || next_slot() != slot::field)
-            return scalar(type, written);
-        take_field(f);
-        return true;
+        if (fields_ < 6 && wrong_at_ > 6) {
+            wrong_at_ = fields_;
+            wrong_ = std::move(what);
+        }
     }
 
-    void take_field(const field& f)
+    void take_field(std::int32_t value)
     {
-        if (fields_ < 6) {
-            values_[fields_] = f.value;
-            if (wrong_at_ > 6 && !f.wrong.empty()) {
-                wrong_at_ = fields_;
-                wrong_ = f.wrong;
-            }
-        }
+        if (fields_ < 6)
+            values_[fields_] = value;
         ++fields_;
     }
 
@@ -391,7 +392,8 @@ private:
             return true;
         }
         if (s == slot::field) {
-            take_field({0, "expected an integer, found " + kind_of(type)});
+            wrong_field("expected an integer, found " + kind_of(type));
+            take_field(0);
             skipping_ = 1;
             return true;
         }
@@ -427,18 +429,19 @@ private:
 
     void end_array_of_six()
     {
+        // The grid's tables are indexed by architecture coordinates themselves.
+        if (fields_ == 6 && wrong_at_ > 6 && values_[0] >= 0 && values_[1] >= 0) {
+            scratch_.push_back(siteLoc{values_[0], values_[1], values_[2], values_[3], values_[4], values_[5]});
+            return;
+        }
         const std::string at = array_place();
         auto named = [&](std::size_t k) { return at + "[" + std::to_string(k) + "] (" + field_names[k] + ")"; };
         if (fields_ != 6)
             return site_mistake(at, six_integers + ("an array of " + std::to_string(fields_)));
         if (wrong_at_ < 6)
             return site_mistake(named(wrong_at_), wrong_);
-        // The grid's tables are indexed by architecture coordinates themselves.
-        for (std::size_t k = 0; k < 2; ++k)
-            if (values_[k] < 0)
-                return site_mistake(named(k),
-                                    std::to_string(values_[k]) + " is negative; architecture coordinates start at 0");
-        scratch_.push_back(siteLoc{values_[0], values_[1], values_[2], values_[3], values_[4], values_[5]});
+        const std::size_t k = values_[0] < 0 ? 0 : 1;
+        site_mistake(named(k), std::to_string(values_[k]) + " is negative; architecture coordinates start at 0");
     }
 
     void end_site()
@@ -450,8 +453,8 @@ private:
             throw input_error(arch_.path + ": " + site_place() + " (\"" + name_ + "\")" + pending_);
         // The arrays are gathered in pieces and copied once into a list of
         // their exact size: no list is ever grown by copying.
-        arch_.sites.push_back(site_description{std::move(name_), {scratch_.begin(), scratch_.end()}});
-        scratch_.clear();
+        arch_.sites.push_back(site_description{std::move(name_), std::move(scratch_)});
+        scratch_ = {};
         name_.clear();
     }
 
@@ -474,7 +477,7 @@ private:
     bool seen_name_ = false, seen_locs_ = false, has_name_ = false;
     std::string name_;
     std::string pending_; // a mistake under "locs" read before the name
-    std::deque<siteLoc> scratch_;
+    std::vector<siteLoc> scratch_;
     // The location array being read, and its first wrong number (7: none).
     std::int32_t values_[6] = {};
     std::size_t fields_ = 0, wrong_at_ = 7;

@@ -104,6 +104,7 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
     sites_.reserve(description_.sites.size());
     for (const site_description& d : description_.sites)
         sites_.push_back(site{d.name.c_str(), d.locs});
+    arch_.sites.reserve(sites_.size());
     for (site& s : sites_)
         arch_.sites.push_back(&s);
 
