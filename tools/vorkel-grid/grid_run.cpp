@@ -115,7 +115,7 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
         if (code == -1)
-            throw limit_error(path + ": memory for the grid tables or the placement matrix was not obtained");
+            throw limit_error(path + ": out of memory for the grid tables or the placement matrix");
         // The library checks the arrays before it requests any table, and
         // records locations only once the matrix is there: a 0 thrown without
         // a matrix is its range check, with one it is an overlap.

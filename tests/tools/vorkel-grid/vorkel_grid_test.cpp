@@ -324,9 +324,9 @@ TEST(VorkelGrid, MemoryNotObtainedExitsThree)
         const char* err;
     } const cases[] = {
         {"x table", "tests/tools/vorkel-grid/tiny.json", "0",
-         "memory for the grid tables or the placement matrix was not obtained"},
+         "out of memory for the grid tables or the placement matrix"},
         {"matrix", "tests/tools/vorkel-grid/tiny.json", "2",
-         "memory for the grid tables or the placement matrix was not obtained"},
+         "out of memory for the grid tables or the placement matrix"},
         {"the cut", "examples/fabric.json", "0", "out of memory while the library cut the I/O locations"},
     };
     for (const auto& c : cases) {
