@@ -132,6 +132,24 @@ TEST(VorkelGrid, ReportSizeFollowsTheArchitecture)
     EXPECT_NE(text.out.find("highest tile row: core 1, memoryDmux none\n"), std::string::npos) << text.out;
 }
 
+// The table of site types lines up by characters, whatever bytes the names
+// take, and large counts are grouped by thousands as the page writes them.
+TEST(VorkelGrid, SummaryTableAlignsNamesAndGroupsCounts)
+{
+    const std::string dir = scratch();
+    spill(dir + "/wide.json", "{\"sites\": [{\"name\": \"c\u00f6re\u4e2d\", \"locs\": [[0, 0, 1, 1, 1000, 1100]]}, "
+                              "{\"name\": \"\", \"locs\": [[1000, 0, 1, 1, 1, 7]]}]}");
+    const outcome r = grid({"wide.json"}, setup().in(dir));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wide.json, 2 site types, 2 location arrays\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tiles: 1,001 columns x 1,100 rows = 1,101,100 matrix cells"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("site type  locations  after cut      tiles\n"
+                         "c\xc3\xb6re\xe4\xb8\xad      1,100,000  1,100,000  1,100,000\n"
+                         "\"\"                 7          7          7\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
 {
     struct {
