@@ -1,7 +1,8 @@
 // The inspector's reader against the plain JSON parser on the same bytes, and
 // the inspector's peak memory on inputs at its input limit. Counters: x_plain,
 // the reader's time over the parser's (building its whole document); peak_MB
-// and x_input, the tool's peak resident memory and its ratio to the input.
+// and x_input, the tool's peak resident memory and the ratio to the input of
+// what it takes beyond base_MB, its peak when the file does not even open.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -105,6 +106,7 @@ void peak_at_the_limit(benchmark::State& state, std::string head, std::string un
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const auto bytes = static_cast<double>(in.tellg());
     double peak = 0;
+    const double base = tool_peak("/nonexistent/arch.json");
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         peak = std::max(peak, tool_peak(path));
@@ -113,18 +115,13 @@ void peak_at_the_limit(benchmark::State& state, std::string head, std::string un
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
     state.counters["peak_MB"] = peak / 1e6;
-    state.counters["x_input"] = peak / bytes;
+    state.counters["base_MB"] = base / 1e6;
+    state.counters["x_input"] = (peak - base) / bytes;
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("reader/site_types/1000000", reader_vs_plain, site_types, 1000000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(4);
-    benchmark::RegisterBenchmark("reader/small_arrays/2000000", reader_vs_plain, small_arrays, 2000000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(4);
+    // The peaks first, while this process is small: a child's peak counts
+    // what it inherits at the fork.
     const std::string head = R"({"sites":[{"name":"core","locs":[)";
     for (const auto& [name, h, unit, tail] :
          {std::tuple{"reader/peak_memory/open_brackets", std::string(), std::string("["), std::string()},
@@ -136,6 +133,14 @@ const bool registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark("reader/site_types/1000000", reader_vs_plain, site_types, 1000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+    benchmark::RegisterBenchmark("reader/small_arrays/2000000", reader_vs_plain, small_arrays, 2000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
     return true;
 }();
 
