@@ -18,7 +18,6 @@
 #include <deque>
 #include <istream>
 #include <limits>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,28 +134,44 @@ private:
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
 // file:line:column form that editors jump to. A number beyond the range of a
-// double carries no place of its own: it ends at `place`.
+// double carries no place of its own: it ends at `place`. The parser quotes
+// what it last read, which may be any bytes and as long as the input: its
+// last 64 bytes are kept, and the bytes reach a terminal as \xNN.
 [[noreturn]] void fail_syntax(const std::string& path, const std::string& place, const json::exception& e)
 {
-    static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
-    static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
-    // The parser quotes what it last read, which may be any bytes: they
-    // reach a terminal as \xNN.
-    std::string message;
-    for (const char c : std::string(e.what())) {
+    std::string m = e.what();
+    if (const std::size_t b = m.find("] "); m.rfind("[json.exception.", 0) == 0 && b != std::string::npos)
+        m.erase(0, b + 2);
+    std::string where = place;
+    if (const std::size_t at = m.find("at line "); at != std::string::npos) {
+        const std::size_t line = at + 8, comma = m.find(", column ", line);
+        const std::size_t colon = comma == std::string::npos ? comma : m.find(": ", comma);
+        if (colon != std::string::npos) {
+            where = path + ":" + m.substr(line, comma - line) + ":" + m.substr(comma + 9, colon - comma - 9);
+            m.erase(0, colon + 2);
+        }
+    }
+    for (const char* lead : {"last read: '", "parsing '"})
+        if (std::size_t t = m.find(lead); t != std::string::npos) {
+            t += std::strlen(lead);
+            std::size_t end = m.find("'; expected ", t);
+            if (end == std::string::npos)
+                end = m.size() > t && m.back() == '\'' ? m.size() - 1 : m.size();
+            if (end - t > 64)
+                m.replace(t, end - t - 64, "...");
+        }
+    std::string shown;
+    for (const char c : m) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 || b < 0x20 || b == 0x7f) {
             char code[8];
             std::snprintf(code, sizeof code, "\\x%02x", b);
-            message += code;
+            shown += code;
         } else {
-            message += c;
+            shown += c;
         }
     }
-    std::smatch m;
-    if (std::regex_search(message, m, placed))
-        throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
-    throw input_error(place + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
+    throw input_error(where + ": invalid JSON: " + shown);
 }
 
 std::string quoted_key(const std::string& key)

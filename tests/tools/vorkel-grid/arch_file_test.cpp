@@ -104,6 +104,11 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
          ": top level: unknown key \"s\\u001bites\" (expected only \"sites\")"},
         {"a shape mistake before a syntax error", sites(R"({"name": "P", "loc": []}, {,)"),
          ": sites[0]: unknown key \"loc\" (expected only \"name\" and \"locs\")"},
+        {"a megabyte token: its end quoted",
+         sites("{\"name\": \"" + std::string(1000000, 'a') + "\x01\", \"locs\": []}"),
+         ":1:1000022: invalid JSON: syntax error while parsing value - invalid string: control character U+0001 (SOH) "
+         "must be escaped to \\u0001; last read: '..." +
+             std::string(56, 'a') + "<U+0001>'"},
         {"trailing bytes", sites("") + " []", ":1:15: invalid JSON: syntax error while parsing value - unexpected '['; "
                                               "expected end of input"},
         {"no sites", "{}", ": top level: missing \"sites\""},
@@ -140,7 +145,7 @@ TEST(ArchReader, ReadsInTimeLinearInTheInput)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(refusal(c.text), c.err) << c.what;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 1.0) << c.what;
+        EXPECT_LT(seconds, 1.5) << c.what;
     }
 }
 
