@@ -15,12 +15,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <istream>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "arch_source.h"
+#include "site_name.h"
 
 namespace vorkel::inspector {
 namespace {
@@ -33,103 +35,6 @@ constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "x
 {
     throw input_error(path + ": " + where + ": " + what);
 }
-
-// The bytes of a description as the parser asks for them, read in chunks
-// from a file descriptor (or handed over whole), with the place reached kept
-// for messages and the input limit enforced as it is reached.
-class json_source : public std::streambuf {
-public:
-    json_source(std::string name, int fd, std::int64_t max_bytes, progress_counter* progress)
-        : name_(std::move(name)), fd_(fd), max_(max_bytes), progress_(progress), chunk_(std::size_t{1} << 16)
-    {
-    }
-    json_source(std::string name, const std::string& text) : name_(std::move(name)), chunk_(text.begin(), text.end())
-    {
-        char* b = chunk_.data();
-        setg(b, b, b + chunk_.size());
-    }
-
-    // "file:line:column" of the byte `back` bytes before the last one the
-    // parser took (on the same line).
-    std::string place(std::size_t back = 0) const
-    {
-        std::int64_t line = lines_ + 1;
-        std::int64_t column = column_;
-        for (const char* c = eback(); c < gptr(); ++c) {
-            ++column;
-            if (*c == '\n') {
-                ++line;
-                column = 0;
-            }
-        }
-        const auto at = std::max<std::int64_t>(1, column - static_cast<std::int64_t>(back));
-        return name_ + ":" + std::to_string(line) + ":" + std::to_string(at);
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (fd_ < 0)
-            return traits_type::eof();
-        for (const char* c = eback(); c < egptr(); ++c) {
-            ++column_;
-            if (*c == '\n') {
-                ++lines_;
-                column_ = 0;
-            }
-        }
-        // One byte past the limit is enough to know it is exceeded.
-        const std::int64_t room = max_ + 1 - taken_;
-        const auto want =
-            static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(chunk_.size())));
-        ssize_t n = -1;
-        do
-            n = want == 0 ? 0 : ::read(fd_, chunk_.data(), want);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            throw input_error(name_ + ": cannot read: " + std::strerror(errno));
-        taken_ += n;
-        count(progress_, n);
-        if (taken_ > max_)
-            throw too_long(name_, max_);
-        if (n == 0)
-            return traits_type::eof();
-        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
-        return traits_type::to_int_type(chunk_[0]);
-    }
-
-public:
-    static limit_error too_long(const std::string& name, std::int64_t max)
-    {
-        return limit_error(name + ": the input is longer than " + std::to_string(max) +
-                           " bytes, the most vorkel-grid reads (--max-input-bytes raises it)");
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    std::int64_t max_ = 0, taken_ = 0;
-    progress_counter* progress_ = nullptr;
-    std::int64_t lines_ = 0, column_ = 0; // before the current chunk
-    std::vector<char> chunk_;
-};
-
-// An open file descriptor, closed at the end of the read.
-class input_fd {
-public:
-    explicit input_fd(int fd) : fd_(fd) { }
-    input_fd(const input_fd&) = delete;
-    input_fd& operator=(const input_fd&) = delete;
-    ~input_fd()
-    {
-        if (fd_ > STDIN_FILENO)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
@@ -199,43 +104,6 @@ std::string kind_of(json::value_t type, const std::string& written = {})
     default:
         return "a number";
     }
-}
-
-// What is wrong with a site type's name, or "" for a good one. Names reach
-// the library as C texts and the picture as XML text: a NUL would cut the
-// name short, and control characters and the noncharacters (U+FFFE and
-// U+FFFF among them) cannot stand in XML or a terminal. The parser lets only
-// well-formed UTF-8 through (no overlong form, no surrogate), which the
-// decoding below relies on and checks again.
-std::string name_fault(const std::string& name)
-{
-    char code[64];
-    for (std::size_t i = 0; i < name.size();) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        const std::size_t n = b < 0x80 ? 1 : b >= 0xc2 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf5 ? 4 : 0;
-        std::uint32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto t = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0;
-            c = (t & 0xc0) == 0x80 ? c << 6 | (t & 0x3f) : 0x110000;
-        }
-        const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (n == 0 || c >= 0x110000 || c < least[n] || (c >= 0xd800 && c < 0xe000)) {
-            std::snprintf(code, sizeof code, "the name is not valid UTF-8 (byte %zu)", i + 1);
-            return code;
-        }
-        if (c == 0)
-            return "the name contains a NUL character (\\u0000)";
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-            std::snprintf(code, sizeof code, "the name contains the control character \\u%04x", static_cast<unsigned>(c));
-            return code;
-        }
-        if ((c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe) {
-            std::snprintf(code, sizeof code, "the name contains the noncharacter U+%04X", static_cast<unsigned>(c));
-            return code;
-        }
-        i += n;
-    }
-    return {};
 }
 
 std::string outside_32_bits(const std::string& written) { return written + " is outside the signed 32-bit range"; }
@@ -526,8 +394,7 @@ bool arch_reader::key(std::string& k)
             duplicate(k);
         seen = true;
     } else if (pending_.empty()) {
-        fail(arch_.path, site_place(),
-             "unknown key " + quoted_key(k) + " (expected only \"name\" and \"locs\")");
+        fail(arch_.path, site_place(), "unknown key " + quoted_key(k) + " (expected only \"name\" and \"locs\")");
     }
     key_ = k;
     return true;

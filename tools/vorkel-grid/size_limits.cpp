@@ -70,13 +70,14 @@ void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, 
 void check_coordinates(const arch_description& arch, std::size_t site, std::size_t array)
 {
     const siteLoc& a = arch.sites[site].locs[array];
-    for (const auto& [last, line, axis] : {std::tuple{detail::build_last_x(a), "column", "x"},
-                                           std::tuple{detail::build_last_y(a), "row", "y"}})
+    for (const auto& [last, line, axis] :
+         {std::tuple{detail::build_last_x(a), "column", "x"}, std::tuple{detail::build_last_y(a), "row", "y"}})
         if (detail::past_coordinates(last))
-            throw input_error(arch.path + ": " + array_place(arch, site, array) + ": the array goes past the " +
-                              (last < 0 ? "smallest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::min())
-                                        : "largest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::max())) +
-                              ": its last " + line + " would be " + axis + " " + std::to_string(last));
+            throw input_error(
+                arch.path + ": " + array_place(arch, site, array) + ": the array goes past the " +
+                (last < 0 ? "smallest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::min())
+                          : "largest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::max())) +
+                ": its last " + line + " would be " + axis + " " + std::to_string(last));
 }
 
 } // namespace

@@ -60,7 +60,8 @@ void write_sites(std::ostream& out, const grid_run& run)
             column = std::max(column, static_cast<int>(grouped(n).size()) + 2);
     }
     out << shown("site type", width) << std::setw(column) << "locations" << std::setw(column) << "after cut"
-        << std::setw(column) << "tiles" << "\n";
+        << std::setw(column) << "tiles"
+        << "\n";
     for (std::size_t i = 0; i < run.site_count(); ++i)
         out << shown(run.description().sites[i].name, width) << std::setw(column)
             << grouped(location_count(run.description().sites[i].locs)) << std::setw(column)

@@ -109,8 +109,9 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
          ":1:1000022: invalid JSON: syntax error while parsing value - invalid string: control character U+0001 (SOH) "
          "must be escaped to \\u0001; last read: '..." +
              std::string(56, 'a') + "<U+0001>'"},
-        {"trailing bytes", sites("") + " []", ":1:15: invalid JSON: syntax error while parsing value - unexpected '['; "
-                                              "expected end of input"},
+        {"trailing bytes", sites("") + " []",
+         ":1:15: invalid JSON: syntax error while parsing value - unexpected '['; "
+         "expected end of input"},
         {"no sites", "{}", ": top level: missing \"sites\""},
     };
     for (const auto& c : cases)
@@ -137,9 +138,10 @@ TEST(ArchReader, ReadsInTimeLinearInTheInput)
         const char* err;
     } const cases[] = {
         {"10^5 site types", sites(many), "(read)"},
-        {"400,000 objects", objects + "]", "arch.json: top level: expected an object {\"sites\": [...]}, found an array"},
-        {"a number nested a million deep",
-         deep, "arch.json: sites[0] (\"P\").locs[0][1] (yStart): expected an integer, found an array"},
+        {"400,000 objects", objects + "]",
+         "arch.json: top level: expected an object {\"sites\": [...]}, found an array"},
+        {"a number nested a million deep", deep,
+         "arch.json: sites[0] (\"P\").locs[0][1] (yStart): expected an integer, found an array"},
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -169,9 +171,8 @@ TEST(ArchReader, CoordinatesPast32BitsAreBadInputBeforeAnyLimit)
         {"the largest coordinate itself: a table limit", "[2147483646, 0, 1, 1, 2, 1]", ""},
     };
     for (const auto& c : cases) {
-        const arch_description a =
-            read_arch_text("arch.json", sites(std::string(R"({"name": "P", "locs": [[0, 0, 1, 1, 1, 1], )") +
-                                              c.locs + "]}"));
+        const arch_description a = read_arch_text(
+            "arch.json", sites(std::string(R"({"name": "P", "locs": [[0, 0, 1, 1, 1, 1], )") + c.locs + "]}"));
         try {
             check_size_limits(a, build_flags{});
             ADD_FAILURE() << c.what << ": accepted";

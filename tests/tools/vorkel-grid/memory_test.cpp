@@ -37,8 +37,7 @@ std::int64_t write_filled(const std::string& path, const std::string& head, Unit
     std::ofstream out(path, std::ios::binary);
     std::string buffer = head, u = unit(0), last;
     std::int64_t written = 0;
-    for (std::int64_t i = 1; written + static_cast<std::int64_t>(buffer.size() + u.size() + tail.size()) <= size;
-         ++i) {
+    for (std::int64_t i = 1; written + static_cast<std::int64_t>(buffer.size() + u.size() + tail.size()) <= size; ++i) {
         buffer += u;
         last = std::move(u);
         u = unit(i);
@@ -151,7 +150,9 @@ TEST(VorkelGridMemory, ShortageIsExitThreeAtEveryAddressSpaceLimit)
     // so the steps are coarse.
     write_filled(
         dir + "/arrays.json", R"({"sites":[{"name":"core","locs":[)",
-        [](std::int64_t i) { return "[" + std::to_string(i % 1000 + 2) + "," + std::to_string(i / 1000) + ",1,1,1,1],"; },
+        [](std::int64_t i) {
+            return "[" + std::to_string(i % 1000 + 2) + "," + std::to_string(i / 1000) + ",1,1,1,1],";
+        },
         "]}]}", 10 << 20);
     std::string fabric = R"({"sites": [{"name": "RegularIO", "locs": [[0, 0, 1, 1, 1, 1500]]}, )"
                          R"({"name": "GlobalIO", "locs": [[0, 0, 1, 2, 1, 750]]}, {"name": "core", "locs": [)";
