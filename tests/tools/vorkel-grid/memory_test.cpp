@@ -143,6 +143,8 @@ TEST(VorkelGridMemory, PeakStaysWithinFourTimesTheInputPlusTheGrid)
 TEST(VorkelGridMemory, ShortageIsExitThreeAtEveryAddressSpaceLimit)
 {
     VORKEL_REQUIRE_BINDING();
+    if (!exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "prlimit (util-linux) not installed";
     const std::string dir = scratch();
     // Reading: 10 MB of small arrays. Building (its matrix is 54 MB), cutting,
     // drawing and writing: 1500 x 1500 tiles with I/O locations cut out of
