@@ -122,7 +122,6 @@ inspector::arch_description architecture::current() const
 {
     inspector::arch_description d;
     d.path = label_;
-    d.sites.reserve(sites_.size());
     for (const site& s : sites_)
         d.sites.push_back({s.name, s.locs});
     return d;

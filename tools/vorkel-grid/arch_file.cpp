@@ -1,6 +1,8 @@
 // Reading an architecture description: the file, the JSON syntax, then the
 // shape {"sites": [{"name": ..., "locs": [[6 integers], ...]}, ...]} with every
 // value checked, so that a mistake is reported with its place in the file.
+// The parser hands over one value at a time and the records are built as they
+// come, so that reading takes time and memory in proportion to the input.
 #include "arch_file.h"
 
 #include <nlohmann/json.hpp>
@@ -11,16 +13,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <regex>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "arch_source.h"
+#include "site_name.h"
 
 namespace vorkel::inspector {
 namespace {
@@ -34,266 +36,376 @@ constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "x
     throw input_error(path + ": " + where + ": " + what);
 }
 
-// The bytes of a description as the parser asks for them, read in chunks
-// from a file descriptor (or handed over whole), with the place reached kept
-// for messages and the input limit enforced as it is reached.
-class json_source : public std::streambuf {
-public:
-    json_source(std::string name, int fd, std::int64_t max_bytes, progress_counter* progress)
-        : name_(std::move(name)), fd_(fd), max_(max_bytes), progress_(progress), chunk_(std::size_t{1} << 16)
-    {
-    }
-    json_source(std::string name, const std::string& text) : name_(std::move(name)), chunk_(text.begin(), text.end())
-    {
-        char* b = chunk_.data();
-        setg(b, b, b + chunk_.size());
-    }
-
-    // "file:line:column" of the byte `back` bytes before the last one the
-    // parser took (on the same line).
-    std::string place(std::size_t back = 0) const
-    {
-        std::int64_t line = lines_ + 1;
-        std::int64_t column = column_;
-        for (const char* c = eback(); c < gptr(); ++c) {
-            ++column;
-            if (*c == '\n') {
-                ++line;
-                column = 0;
-            }
-        }
-        const auto at = std::max<std::int64_t>(1, column - static_cast<std::int64_t>(back));
-        return name_ + ":" + std::to_string(line) + ":" + std::to_string(at);
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (fd_ < 0)
-            return traits_type::eof();
-        for (const char* c = eback(); c < egptr(); ++c) {
-            ++column_;
-            if (*c == '\n') {
-                ++lines_;
-                column_ = 0;
-            }
-        }
-        // One byte past the limit is enough to know it is exceeded.
-        const std::int64_t room = max_ + 1 - taken_;
-        const auto want =
-            static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(chunk_.size())));
-        ssize_t n = -1;
-        do
-            n = want == 0 ? 0 : ::read(fd_, chunk_.data(), want);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            throw input_error(name_ + ": cannot read: " + std::strerror(errno));
-        taken_ += n;
-        count(progress_, n);
-        if (taken_ > max_)
-            throw too_long(name_, max_);
-        if (n == 0)
-            return traits_type::eof();
-        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
-        return traits_type::to_int_type(chunk_[0]);
-    }
-
-public:
-    static limit_error too_long(const std::string& name, std::int64_t max)
-    {
-        return limit_error(name + ": the input is longer than " + std::to_string(max) +
-                           " bytes, the most vorkel-grid reads (--max-input-bytes raises it)");
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    std::int64_t max_ = 0, taken_ = 0;
-    progress_counter* progress_ = nullptr;
-    std::int64_t lines_ = 0, column_ = 0; // before the current chunk
-    std::vector<char> chunk_;
-};
-
-// An open file descriptor, closed at the end of the read.
-class input_fd {
-public:
-    explicit input_fd(int fd) : fd_(fd) { }
-    input_fd(const input_fd&) = delete;
-    input_fd& operator=(const input_fd&) = delete;
-    ~input_fd()
-    {
-        if (fd_ > STDIN_FILENO)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
 // file:line:column form that editors jump to. A number beyond the range of a
-// double is reported without a place.
-[[noreturn]] void fail_syntax(const std::string& path, const json::exception& e)
+// double carries no place of its own: it ends at `place`. The parser quotes
+// what it last read, which may be any bytes and as long as the input: its
+// last 64 bytes are kept, and the bytes reach a terminal as \xNN.
+[[noreturn]] void fail_syntax(const std::string& path, const std::string& place, const json::exception& e)
 {
-    static const std::regex placed(R"(at line (\d+), column (\d+): (.*))");
-    static const std::regex prefix(R"(^\[json\.exception\.[a-z_]+\.\d+\] )");
-    // The parser quotes what it last read, which may be any bytes: they
-    // reach a terminal as \xNN.
-    std::string message;
-    for (const char c : std::string(e.what())) {
+    std::string m = e.what();
+    if (const std::size_t b = m.find("] "); m.rfind("[json.exception.", 0) == 0 && b != std::string::npos)
+        m.erase(0, b + 2);
+    std::string where = place;
+    if (const std::size_t at = m.find("at line "); at != std::string::npos) {
+        const std::size_t line = at + 8, comma = m.find(", column ", line);
+        const std::size_t colon = comma == std::string::npos ? comma : m.find(": ", comma);
+        if (colon != std::string::npos) {
+            where = path + ":" + m.substr(line, comma - line) + ":" + m.substr(comma + 9, colon - comma - 9);
+            m.erase(0, colon + 2);
+        }
+    }
+    for (const char* lead : {"last read: '", "parsing '"})
+        if (std::size_t t = m.find(lead); t != std::string::npos) {
+            t += std::strlen(lead);
+            std::size_t end = m.find("'; expected ", t);
+            if (end == std::string::npos)
+                end = m.size() > t && m.back() == '\'' ? m.size() - 1 : m.size();
+            if (end - t > 64)
+                m.replace(t, end - t - 64, "...");
+        }
+    std::string shown;
+    for (const char c : m) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 || b < 0x20 || b == 0x7f) {
             char code[8];
             std::snprintf(code, sizeof code, "\\x%02x", b);
-            message += code;
+            shown += code;
         } else {
-            message += c;
+            shown += c;
         }
     }
-    std::smatch m;
-    if (std::regex_search(message, m, placed))
-        throw input_error(path + ":" + m[1].str() + ":" + m[2].str() + ": invalid JSON: " + m[3].str());
-    throw input_error(path + ": invalid JSON: " + std::regex_replace(message, prefix, ""));
+    throw input_error(where + ": invalid JSON: " + shown);
 }
 
-std::string quoted_key(const json& key) { return key.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-std::string kind_of(const json& v)
+std::string quoted_key(const std::string& key)
 {
-    if (v.is_number_float())
-        return "the number " + v.dump();
-    if (v.is_null())
+    return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// What a value is, for "expected ..., found ..." messages; a number that is
+// no integer is shown as the file writes it.
+std::string kind_of(json::value_t type, const std::string& written = {})
+{
+    switch (type) {
+    case json::value_t::number_float:
+        return "the number " + written;
+    case json::value_t::null:
         return "null";
-    return std::string(v.is_array() || v.is_object() ? "an " : "a ") + v.type_name();
-}
-
-void require_keys(const std::string& path, const std::string& where, const json& object,
-                  std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        if (!object.contains(key))
-            fail(path, where, std::string("missing \"") + key + "\"");
-    for (const auto& item : object.items()) {
-        bool known = false;
-        for (const char* key : keys)
-            known = known || item.key() == key;
-        if (!known)
-            fail(path, where,
-                 "unknown key \"" + item.key() + "\" (expected only " +
-                     (keys.size() == 1 ? "\"sites\"" : "\"name\" and \"locs\"") + ")");
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::boolean:
+        return "a boolean";
+    default:
+        return "a number";
     }
 }
 
-// Site-type names reach the library as C texts and the picture as XML text:
-// a NUL would cut the name short, other control characters cannot stand in XML.
-std::string read_name(const std::string& path, const std::string& where, const json& v)
+std::string outside_32_bits(const std::string& written) { return written + " is outside the signed 32-bit range"; }
+
+// Integers too long for 64 bits reach us as floating-point numbers, with the
+// text as written; a fraction or an exponent makes a number no integer.
+std::string float_fault(const std::string& written)
 {
-    if (!v.is_string())
-        fail(path, where, "expected a string, found " + kind_of(v));
-    const std::string& name = v.get_ref<const std::string&>();
-    for (unsigned char c : name) {
-        if (c == 0)
-            fail(path, where, "the name contains a NUL character (\\u0000)");
-        if (c < 0x20 || c == 0x7f) {
-            char code[16];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            fail(path, where, std::string("the name contains the control character ") + code);
+    if (written.find_first_of(".eE") == std::string::npos)
+        return outside_32_bits(written);
+    return "expected an integer, found " + kind_of(json::value_t::number_float, written);
+}
+
+// The parser's events, turned into site types as they arrive. The shape is
+// fixed and shallow: anything the format does not allow is refused where it
+// starts, so no key needs remembering beyond the three the format has, and
+// only a value being skipped can nest deeper (which costs a count). Two kinds
+// of mistake wait a little: the numbers of a location array, so that a wrong
+// length is told first, and mistakes under "locs" read before the site type's
+// "name", so that their message can name the site type.
+class arch_reader {
+public:
+    arch_reader(std::string path, json_source& source) : source_(source) { arch_.path = std::move(path); }
+
+    arch_description take() { return std::move(arch_); }
+
+    bool null() { return scalar(json::value_t::null); }
+    bool boolean(bool) { return scalar(json::value_t::boolean); }
+    bool number_integer(std::int64_t n)
+    {
+        if (!in_field())
+            return scalar(json::value_t::number_integer);
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            wrong_field(outside_32_bits(std::to_string(n)));
+        take_field(static_cast<std::int32_t>(n));
+        return true;
+    }
+    bool number_unsigned(std::uint64_t n)
+    {
+        if (!in_field())
+            return scalar(json::value_t::number_unsigned);
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            wrong_field(outside_32_bits(std::to_string(n)));
+        take_field(static_cast<std::int32_t>(n));
+        return true;
+    }
+    bool number_float(double, const std::string& written)
+    {
+        if (!in_field())
+            return scalar(json::value_t::number_float, written);
+        wrong_field(float_fault(written));
+        take_field(0);
+        return true;
+    }
+    bool string(std::string& s);
+    bool binary(json::binary_t&) { return scalar(json::value_t::binary); }
+    bool start_object(std::size_t) { return start(json::value_t::object); }
+    bool start_array(std::size_t) { return start(json::value_t::array); }
+    bool key(std::string& k);
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e)
+    {
+        fail_syntax(arch_.path, source_.place(token.size()), e);
+    }
+
+private:
+    // Where the next value goes, by the containers open around it.
+    enum class slot { document, sites, site, name, locs, loc, field, skipped };
+
+    slot next_slot() const
+    {
+        switch (depth_) {
+        case 0:
+            return slot::document;
+        case 1:
+            return slot::sites;
+        case 2:
+            return slot::site;
+        case 3:
+            return key_ == "name" ? slot::name : key_ == "locs" && pending_.empty() ? slot::locs : slot::skipped;
+        case 4:
+            return slot::loc;
+        default:
+            return slot::field;
         }
     }
-    return name;
+
+    std::string site_place() const { return "sites[" + std::to_string(arch_.sites.size()) + "]"; }
+    std::string array_place() const { return ".locs[" + std::to_string(scratch_.size()) + "]"; }
+
+    // A mistake under "locs": told at once when the name is known; otherwise
+    // the rest of "locs" is skipped and the mistake told at the site type's end.
+    void site_mistake(const std::string& where, const std::string& what)
+    {
+        if (has_name_)
+            fail(arch_.path, site_place() + " (\"" + name_ + "\")" + where, what);
+        pending_ = where + ": " + what;
+        skipping_ += depth_ - 3;
+        depth_ = 3;
+    }
+
+    bool scalar(json::value_t type, const std::string& written = {})
+    {
+        if (skipping_ > 0)
+            return true;
+        const std::string found = kind_of(type, written);
+        switch (next_slot()) {
+        case slot::document:
+            fail(arch_.path, "top level", "expected an object {\"sites\": [...]}, found " + found);
+        case slot::sites:
+            fail(arch_.path, "sites", "expected an array of site types, found " + found);
+        case slot::site:
+            fail(arch_.path, site_place(), "expected an object {\"name\": ..., \"locs\": [...]}, found " + found);
+        case slot::name:
+            fail(arch_.path, site_place() + ".name", "expected a string, found " + found);
+        case slot::locs:
+            site_mistake(".locs", "expected an array of location arrays, found " + found);
+            break;
+        case slot::loc:
+            site_mistake(array_place(), std::string(six_integers) + found);
+            break;
+        case slot::field:
+            wrong_field("expected an integer, found " + found);
+            take_field(0);
+            break;
+        case slot::skipped:
+            break;
+        }
+        return true;
+    }
+
+    bool in_field() const { return skipping_ == 0 && depth_ == 5; }
+
+    // The first wrong number of an array is kept, for its end.
+    void wrong_field(std::string what)
+    {
+        if (fields_ < 6 && wrong_at_ > 6) {
+            wrong_at_ = fields_;
+            wrong_ = std::move(what);
+        }
+    }
+
+    void take_field(std::int32_t value)
+    {
+        if (fields_ < 6)
+            values_[fields_] = value;
+        ++fields_;
+    }
+
+    bool start(json::value_t type)
+    {
+        if (skipping_ > 0) {
+            ++skipping_;
+            return true;
+        }
+        const slot s = next_slot();
+        const bool object = type == json::value_t::object;
+        if (s == (object ? slot::document : slot::sites) || s == (object ? slot::site : slot::locs) ||
+            (s == slot::loc && !object)) {
+            ++depth_;
+            key_.clear();
+            if (s == slot::site) {
+                seen_name_ = seen_locs_ = has_name_ = false;
+                pending_.clear();
+            }
+            fields_ = 0;
+            wrong_at_ = 7;
+            return true;
+        }
+        if (s == slot::field) {
+            wrong_field("expected an integer, found " + kind_of(type));
+            take_field(0);
+            skipping_ = 1;
+            return true;
+        }
+        // Refused (scalar throws), or a container nobody reads: a key the
+        // format lets pass while a mistake waits for the name.
+        scalar(type);
+        ++skipping_;
+        return true;
+    }
+
+    bool end()
+    {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        switch (depth_--) {
+        case 1:
+            if (!has_sites_)
+                fail(arch_.path, "top level", "missing \"sites\"");
+            break;
+        case 3:
+            end_site();
+            break;
+        case 5:
+            end_array_of_six();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    void end_array_of_six()
+    {
+        // The grid's tables are indexed by architecture coordinates themselves.
+        if (fields_ == 6 && wrong_at_ > 6 && values_[0] >= 0 && values_[1] >= 0) {
+            scratch_.push_back(siteLoc{values_[0], values_[1], values_[2], values_[3], values_[4], values_[5]});
+            return;
+        }
+        const std::string at = array_place();
+        auto named = [&](std::size_t k) { return at + "[" + std::to_string(k) + "] (" + field_names[k] + ")"; };
+        if (fields_ != 6)
+            return site_mistake(at, six_integers + ("an array of " + std::to_string(fields_)));
+        if (wrong_at_ < 6)
+            return site_mistake(named(wrong_at_), wrong_);
+        const std::size_t k = values_[0] < 0 ? 0 : 1;
+        site_mistake(named(k), std::to_string(values_[k]) + " is negative; architecture coordinates start at 0");
+    }
+
+    void end_site()
+    {
+        for (const auto& [seen, key] : {std::pair{seen_name_, "name"}, std::pair{seen_locs_, "locs"}})
+            if (!seen)
+                fail(arch_.path, site_place(), std::string("missing \"") + key + "\"");
+        if (!pending_.empty())
+            throw input_error(arch_.path + ": " + site_place() + " (\"" + name_ + "\")" + pending_);
+        // The arrays are gathered in pieces and copied once into a list of
+        // their exact size: no list is ever grown by copying.
+        arch_.sites.push_back(site_description{std::move(name_), std::move(scratch_)});
+        scratch_ = {};
+        name_.clear();
+    }
+
+    [[noreturn]] void duplicate(const std::string& k) const
+    {
+        throw input_error(source_.place(quoted_key(k).size() - 1) + ": duplicate key " + quoted_key(k) +
+                          " in an object");
+    }
+
+    static constexpr const char* six_integers =
+        "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found ";
+
+    json_source& source_;
+    arch_description arch_;
+    int depth_ = 0;             // containers open around the next value, skipped ones aside
+    std::int64_t skipping_ = 0; // containers open inside a value being skipped
+    std::string key_;           // the last key read in the innermost open object
+    bool has_sites_ = false;
+    // The site type being read: keys seen, and a name that proved good.
+    bool seen_name_ = false, seen_locs_ = false, has_name_ = false;
+    std::string name_;
+    std::string pending_; // a mistake under "locs" read before the name
+    std::vector<siteLoc> scratch_;
+    // The location array being read, and its first wrong number (7: none).
+    std::int32_t values_[6] = {};
+    std::size_t fields_ = 0, wrong_at_ = 7;
+    std::string wrong_;
+};
+
+bool arch_reader::string(std::string& s)
+{
+    if (skipping_ > 0 || next_slot() != slot::name)
+        return scalar(json::value_t::string);
+    if (const std::string wrong = name_fault(s); !wrong.empty())
+        fail(arch_.path, site_place() + ".name", wrong);
+    name_ = std::move(s);
+    has_name_ = true;
+    return true;
 }
 
-std::int32_t read_int32(const std::string& path, const std::string& where, const json& v)
+bool arch_reader::key(std::string& k)
 {
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(highest))
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-        return static_cast<std::int32_t>(v.get<std::uint64_t>());
+    if (skipping_ > 0)
+        return true;
+    if (depth_ == 1) {
+        if (k != "sites")
+            fail(arch_.path, "top level", "unknown key " + quoted_key(k) + " (expected only \"sites\")");
+        if (has_sites_)
+            duplicate(k);
+        has_sites_ = true;
+    } else if (k == "name" || k == "locs") {
+        bool& seen = k == "name" ? seen_name_ : seen_locs_;
+        if (seen)
+            duplicate(k);
+        seen = true;
+    } else if (pending_.empty()) {
+        fail(arch_.path, site_place(), "unknown key " + quoted_key(k) + " (expected only \"name\" and \"locs\")");
     }
-    if (v.is_number_integer()) {
-        const auto n = v.get<std::int64_t>();
-        if (n < lowest || n > highest)
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-        return static_cast<std::int32_t>(n);
-    }
-    // Integers too long for 64 bits arrive as floating-point numbers.
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::trunc(d) == d && (d < static_cast<double>(lowest) || d > static_cast<double>(highest)))
-            fail(path, where, v.dump() + " is outside the signed 32-bit range");
-    }
-    fail(path, where, "expected an integer, found " + kind_of(v));
-}
-
-siteLoc read_array(const std::string& path, const std::string& where, const json& v)
-{
-    if (!v.is_array() || v.size() != 6)
-        fail(path, where,
-             "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found " +
-                 (v.is_array() ? "an array of " + std::to_string(v.size()) : kind_of(v)));
-    std::int32_t f[6];
-    for (std::size_t k = 0; k < 6; ++k)
-        f[k] = read_int32(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")", v[k]);
-    // The grid's tables are indexed by architecture coordinates themselves.
-    for (std::size_t k = 0; k < 2; ++k)
-        if (f[k] < 0)
-            fail(path, where + "[" + std::to_string(k) + "] (" + field_names[k] + ")",
-                 std::to_string(f[k]) + " is negative; architecture coordinates start at 0");
-    return siteLoc{f[0], f[1], f[2], f[3], f[4], f[5]};
+    key_ = k;
+    return true;
 }
 
 arch_description read_arch(const std::string& path, json_source& source)
 {
-    // Keys seen in each object still open: a repeated key would silently
-    // replace the first one's value.
-    std::vector<std::unordered_set<std::string>> keys;
-    const json::parser_callback_t refuse_duplicates = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start)
-            keys.emplace_back();
-        else if (event == json::parse_event_t::object_end)
-            keys.pop_back();
-        else if (event == json::parse_event_t::key && !keys.back().insert(parsed.get_ref<const std::string&>()).second)
-            throw input_error(source.place(quoted_key(parsed).size() - 1) + ": duplicate key " + quoted_key(parsed) +
-                              " in an object");
-        return true;
-    };
-    json doc;
-    try {
-        std::istream in(&source);
-        doc = json::parse(in, refuse_duplicates);
-    } catch (const json::exception& e) {
-        fail_syntax(path, e);
-    }
-
-    if (!doc.is_object())
-        fail(path, "top level", "expected an object {\"sites\": [...]}, found " + kind_of(doc));
-    require_keys(path, "top level", doc, {"sites"});
-    const json& sites = doc["sites"];
-    if (!sites.is_array())
-        fail(path, "sites", "expected an array of site types, found " + kind_of(sites));
-
-    arch_description arch{path, {}};
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-        const std::string where = "sites[" + std::to_string(i) + "]";
-        const json& s = sites[i];
-        if (!s.is_object())
-            fail(path, where, "expected an object {\"name\": ..., \"locs\": [...]}, found " + kind_of(s));
-        require_keys(path, where, s, {"name", "locs"});
-        site_description d{read_name(path, where + ".name", s["name"]), {}};
-        const std::string named = where + " (\"" + d.name + "\")";
-        const json& locs = s["locs"];
-        if (!locs.is_array())
-            fail(path, named + ".locs", "expected an array of location arrays, found " + kind_of(locs));
-        d.locs.reserve(locs.size());
-        for (std::size_t j = 0; j < locs.size(); ++j)
-            d.locs.push_back(read_array(path, named + ".locs[" + std::to_string(j) + "]", locs[j]));
-        arch.sites.push_back(std::move(d));
-    }
-    return arch;
+    arch_reader reader(path, source);
+    std::istream in(&source);
+    json::sax_parse(in, &reader);
+    return reader.take();
 }
 
 } // namespace

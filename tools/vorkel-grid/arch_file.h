@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,19 +38,20 @@ struct site_description {
     std::vector<siteLoc> locs;
 };
 
-// The site types in the placement tool's order, as the file gives them.
+// The site types in the placement tool's order, as the file gives them. A
+// deque, so that a long list grows without ever being copied.
 struct arch_description {
     std::string path;
-    std::vector<site_description> sites;
+    std::deque<site_description> sites;
 };
 
 // Reads `path`, or standard input for "-" (then named "standard input"),
-// parsing as the bytes arrive, so that a file that is not JSON stops at its
-// first wrong byte. Throws input_error for an unreadable file, invalid JSON
-// or a duplicate key in an object (with line and column), a wrong shape or
-// type, a number outside signed 32 bits, a name with a NUL or another control
-// character, or a negative xStart or yStart; limit_error for an input longer
-// than `max_bytes`.
+// building the site types as the bytes arrive, in time and memory linear in
+// the input; the first mistake stops the reading. Throws input_error for an
+// unreadable file, invalid JSON or a duplicate key (with line and column), a
+// wrong shape or type, a number outside signed 32 bits (shown as written), a
+// name with a NUL, a control character or a noncharacter, or a negative
+// xStart or yStart; limit_error for an input longer than `max_bytes`.
 // `progress` counts the bytes read (of the file's size, when it has one).
 arch_description read_arch_file(const std::string& path, std::int64_t max_bytes = default_max_input_bytes,
                                 progress_counter* progress = nullptr);

@@ -495,9 +495,7 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text());
 }
 
-} // namespace
-
-int run_tool(int argc, char** argv, const test_controls& controls)
+int run_command(int argc, char** argv, const test_controls& controls)
 {
     // An interrupted run removes its temporaries; a closed pipe on standard
     // output stays a write error to report, not a silent end.
@@ -555,6 +553,25 @@ int run_tool(int argc, char** argv, const test_controls& controls)
     } catch (const std::bad_alloc&) {
         con.error((opt.arch_path == "-" ? std::string("standard input") : opt.arch_path) + ": out of memory");
     }
+    return exit_unfinished;
+}
+
+} // namespace
+
+int run_tool(int argc, char** argv, const test_controls& controls)
+{
+    // Memory can run out anywhere, before the command line is read or while
+    // a message is put together; this last word asks for none. A thread
+    // without memory for its stack is the same shortage.
+    static constexpr char out_of_memory[] = "vorkel-grid: out of memory\n";
+    try {
+        return run_command(argc, argv, controls);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory)
+            throw;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, out_of_memory, sizeof out_of_memory - 1);
     return exit_unfinished;
 }
 

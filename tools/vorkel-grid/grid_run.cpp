@@ -102,6 +102,7 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
     sites_.reserve(description_.sites.size());
     for (const site_description& d : description_.sites)
         sites_.push_back(site{d.name.c_str(), d.locs});
+    arch_.sites.reserve(sites_.size());
     for (site& s : sites_)
         arch_.sites.push_back(&s);
 
@@ -112,7 +113,7 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
         if (code == -1)
-            throw limit_error(path + ": memory for the grid tables or the placement matrix was not obtained");
+            throw limit_error(path + ": out of memory for the grid tables or the placement matrix");
         // The library checks the arrays before it requests any table, and
         // records locations only once the matrix is there: a 0 thrown without
         // a matrix is its range check, with one it is an overlap.

@@ -38,7 +38,8 @@ struct size_limits {
 // Refuses, with limit_error, an architecture whose tables, matrix or location
 // walks would exceed what the tool is prepared to request from the memory
 // manager or to walk. The bounds are conservative: they are computed from the
-// file before the I/O cut, without numbering any line.
+// file before the I/O cut, without numbering any line. First, an array whose
+// last line lies past the 32-bit coordinates is refused with input_error.
 void check_size_limits(const arch_description& arch, const build_flags& flags, const size_limits& limits = {});
 
 // The location that stopped the build: the library wrote its overlap message

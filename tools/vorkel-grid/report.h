@@ -30,8 +30,11 @@ void write_json(std::ostream& out, const report_input& in);
 // Locations of an array list, as the build counts them.
 std::int64_t location_count(const std::vector<siteLoc>& locs);
 
-// "1 site type", "2 site types": `noun` is the singular; the plural adds an
-// "s" unless given.
+// 1234567 as "1,234,567", the way the page writes counts.
+std::string grouped(std::int64_t n);
+
+// "1 site type", "2 site types", "1,024 tiles": `noun` is the singular; the
+// plural adds an "s" unless given.
 std::string counted(std::int64_t n, const std::string& noun, const std::string& plural = {});
 
 // The highest tile row the build noted for "core" or "memoryDmux", or none

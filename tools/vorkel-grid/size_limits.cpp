@@ -3,12 +3,14 @@
 // architecture that reaches far enough asks for gigabytes, or for a cut or a
 // walk that would not end in reasonable time; the tool refuses those up front,
 // naming the array responsible, rather than leaving it to the system's memory.
+// An array past the 32-bit coordinates is refused first, as bad input.
 #include <vorkel/detail/domain_rules.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "grid_run.h"
 
@@ -52,13 +54,30 @@ void widen(reach& r, std::int32_t start, std::int32_t step, std::int32_t count, 
 {
     std::int64_t last = last_line(start, count, detail::build_step(step));
     std::int64_t lines = count > 0 ? count : 0;
-    if (regular && step == 0) {
+    // A cut piece past 32 bits is refused by the library's own range check;
+    // only a reading it can build asks for a table.
+    if (regular && step == 0 && !detail::past_coordinates(last_line(start, count, cut_step))) {
         last = std::max(last, last_line(start, count, cut_step));
         lines *= 2;
     }
     if (last > r.last)
         r = {last, site, array, r.lines};
     r.lines = capped_sum(r.lines, lines);
+}
+
+// An array the build reads past the 32-bit coordinates is bad input, whatever
+// the limits: no --max-table could make it fit.
+void check_coordinates(const arch_description& arch, std::size_t site, std::size_t array)
+{
+    const siteLoc& a = arch.sites[site].locs[array];
+    for (const auto& [last, line, axis] :
+         {std::tuple{detail::build_last_x(a), "column", "x"}, std::tuple{detail::build_last_y(a), "row", "y"}})
+        if (detail::past_coordinates(last))
+            throw input_error(
+                arch.path + ": " + array_place(arch, site, array) + ": the array goes past the " +
+                (last < 0 ? "smallest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::min())
+                          : "largest coordinate, " + std::to_string(std::numeric_limits<std::int32_t>::max())) +
+                ": its last " + line + " would be " + axis + " " + std::to_string(last));
 }
 
 } // namespace
@@ -74,6 +93,7 @@ void check_size_limits(const arch_description& arch, const build_flags& flags, c
         const bool regular = detail::is_named(s.name.c_str(), detail::regular_io);
         for (std::size_t j = 0; j < s.locs.size(); ++j) {
             const siteLoc& a = s.locs[j];
+            check_coordinates(arch, i, j);
             widen(x, a.xStart, a.xStep, a.xCount, regular, detail::cut_x_step(0), i, j);
             widen(y, a.yStart, a.yStep, a.yCount, regular, detail::cut_y_step(0), i, j);
             locations = capped_sum(locations, location_count(a));

@@ -51,23 +51,47 @@ std::string shown(const std::string& name, std::size_t width)
 void write_sites(std::ostream& out, const grid_run& run)
 {
     std::size_t width = 9;
-    for (const site_description& s : run.description().sites)
-        width = std::max(width, characters(shown(s.name, 0)));
+    // Every count has room for the largest one and two spaces before it.
+    int column = 11;
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
     // The arrays are the file's (before the cut): how compactly it, or an
     // importer, wrote each site type.
-    out << shown("site type", width) << "  arrays  locations  after cut      tiles\n";
+    int arrays_column = 8;
+    for (std::size_t i = 0; i < run.site_count(); ++i) {
+        width = std::max(width, characters(shown(run.description().sites[i].name, 0)));
+        for (const std::int64_t n : {location_count(run.description().sites[i].locs), tiles[i]})
+            column = std::max(column, static_cast<int>(grouped(n).size()) + 2);
+        const auto arrays = static_cast<std::int64_t>(run.description().sites[i].locs.size());
+        arrays_column = std::max(arrays_column, static_cast<int>(grouped(arrays).size()) + 2);
+    }
+    out << shown("site type", width) << std::setw(arrays_column) << "arrays" << std::setw(column) << "locations"
+        << std::setw(column) << "after cut" << std::setw(column) << "tiles"
+        << "\n";
     for (std::size_t i = 0; i < run.site_count(); ++i)
-        out << shown(run.description().sites[i].name, width) << std::setw(8) << run.description().sites[i].locs.size()
-            << std::setw(11) << location_count(run.description().sites[i].locs) << std::setw(11)
-            << location_count(run.site_at(i).locs) << std::setw(11) << tiles[i] << "\n";
+        out << shown(run.description().sites[i].name, width) << std::setw(arrays_column)
+            << grouped(static_cast<std::int64_t>(run.description().sites[i].locs.size())) << std::setw(column)
+            << grouped(location_count(run.description().sites[i].locs)) << std::setw(column)
+            << grouped(location_count(run.site_at(i).locs)) << std::setw(column) << grouped(tiles[i]) << "\n";
 }
 
 } // namespace
 
+std::string grouped(std::int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    const std::size_t sign = n < 0 ? 1 : 0;
+    std::string t = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0)
+            t += ',';
+        t += digits[i];
+    }
+    return t;
+}
+
 std::string counted(std::int64_t n, const std::string& noun, const std::string& plural)
 {
-    return std::to_string(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
+    return grouped(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
 }
 
 std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name)

@@ -140,7 +140,7 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     spill(dir + "/large.json", arch.dump());
     const outcome r = grid({"large.json", "--svg", "large.svg"}, setup().in(dir));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("tiles: 3000 columns x 3000 rows = 9000000 matrix cells"), std::string::npos);
+    EXPECT_NE(r.out.find("tiles: 3,000 columns x 3,000 rows = 9,000,000 matrix cells"), std::string::npos);
     EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per block of 25 x 25 tiles; --region "
                      "TX0,TY0,TX1,TY1 draws a part tile by tile\n");

@@ -14,21 +14,24 @@ namespace {
 using namespace vorkel::test;
 
 // A name that retitles the window, and two site types whose names reorder
-// a line and hold a C1 control; the second's location clashes with the first.
+// a line and break it (the reader refuses C1 controls in names, so the line
+// separator stands in); the second's location clashes with the first.
 const std::string hostile_file = "a\x1b]0;pwned\x07.json";
 const std::string hostile_shown = "a\\x1b]0;pwned\\x07.json";
 const std::string overlapping = R"({"sites": [
   {"name": "co\u202ere", "locs": [[0, 0, 1, 1, 2, 2]]},
-  {"name": "x\u0085y", "locs": [[1, 1, 1, 1, 1, 1]]}]})";
-const std::string bidi_raw = "co\xe2\x80\xaere", c1_raw = "x\xc2\x85y";
+  {"name": "x\u2028y", "locs": [[1, 1, 1, 1, 1, 1]]}]})";
+const std::string bidi_raw = "co\xe2\x80\xaere", separator_raw = "x\xe2\x80\xa8y";
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Nothing a terminal would obey: no ESC, BEL, C1 control or direction change.
+// Nothing a terminal would obey: no ESC, BEL, C1 control, direction change or
+// line break.
 void expect_inert(const std::string& text, const char* what)
 {
     for (const std::string& bad :
-         {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x85"), std::string("\xe2\x80\xae")})
+         {std::string("\x1b"), std::string("\x07"), std::string("\xc2\x85"), std::string("\xe2\x80\xae"),
+          std::string("\xe2\x80\xa8")})
         EXPECT_FALSE(holds(text, bad)) << what << ":\n" << text;
 }
 
@@ -46,7 +49,7 @@ TEST(VorkelGridTerminal, MessagesShowNamesEscaped)
     const outcome r = grid({hostile_file, "-o", "report.txt"}, setup().in(dir));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vorkel-grid: " + hostile_shown +
-                         ": overlapping tiles: x\\u0085y (1, 1) on tile (1, 1), which holds co\\u202ere (1, 1)\n");
+                         ": overlapping tiles: x\\u2028y (1, 1) on tile (1, 1), which holds co\\u202ere (1, 1)\n");
     // A file kept as it is: the report holds the names' bytes.
     const std::string report = slurp(dir + "/report.txt");
     EXPECT_TRUE(holds(report, "architecture: " + hostile_file)) << report;
@@ -57,8 +60,9 @@ TEST(VorkelGridTerminal, MessagesShowNamesEscaped)
     const outcome json = grid({hostile_file, "--json"}, setup().in(dir));
     EXPECT_EQ(json.status, 1);
     expect_inert(json.err, "standard error beside --json");
-    EXPECT_TRUE(holds(json.err, "   x\\u0085y and co\\u202ere\n")) << json.err;
-    EXPECT_TRUE(holds(nlohmann::json::parse(json.out)["diagnostics"].get<std::string>(), c1_raw + " and " + bidi_raw));
+    EXPECT_TRUE(holds(json.err, "   x\\u2028y and co\\u202ere\n")) << json.err;
+    EXPECT_TRUE(
+        holds(nlohmann::json::parse(json.out)["diagnostics"].get<std::string>(), separator_raw + " and " + bidi_raw));
 
     // A file that cannot be read, and an argument the parser does not know.
     const outcome missing = grid({"b\x1b[2J.json"}, setup().in(dir));
@@ -89,7 +93,7 @@ TEST(VorkelGridTerminal, ReportOnATerminalShowsNamesEscaped)
     EXPECT_EQ(r.status, 1);
     expect_inert(r.out, "the summary on a terminal");
     EXPECT_TRUE(holds(r.out, "architecture: " + hostile_shown + ", 2 site types")) << r.out;
-    EXPECT_TRUE(holds(r.out, "   x\\u0085y and co\\u202ere\n")) << "the library's message in the summary\n" << r.out;
+    EXPECT_TRUE(holds(r.out, "   x\\u2028y and co\\u202ere\n")) << "the library's message in the summary\n" << r.out;
     EXPECT_TRUE(holds(r.out, "\nco\\u202ere ")) << "the table of site types\n" << r.out;
 
     // The JSON report on a terminal: still JSON, its names the same.
@@ -102,7 +106,7 @@ TEST(VorkelGridTerminal, ReportOnATerminalShowsNamesEscaped)
     // The same summary through a pipe or into a file keeps the bytes.
     const outcome piped = grid({hostile_file}, setup().in(dir));
     EXPECT_TRUE(holds(piped.out, "architecture: " + hostile_file + ", 2 site types")) << piped.out;
-    EXPECT_TRUE(holds(piped.out, "   " + c1_raw + " and " + bidi_raw + "\n")) << piped.out;
+    EXPECT_TRUE(holds(piped.out, "   " + separator_raw + " and " + bidi_raw + "\n")) << piped.out;
 }
 
 } // namespace

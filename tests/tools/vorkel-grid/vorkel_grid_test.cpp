@@ -127,6 +127,24 @@ TEST(VorkelGrid, ReportSizeFollowsTheArchitecture)
     EXPECT_NE(text.out.find("highest tile row: core 1, memoryDmux none\n"), std::string::npos) << text.out;
 }
 
+// The table of site types lines up by characters, whatever bytes the names
+// take, and large counts are grouped by thousands as the page writes them.
+TEST(VorkelGrid, SummaryTableAlignsNamesAndGroupsCounts)
+{
+    const std::string dir = scratch();
+    spill(dir + "/wide.json", "{\"sites\": [{\"name\": \"c\u00f6re\u4e2d\", \"locs\": [[0, 0, 1, 1, 1000, 1100]]}, "
+                              "{\"name\": \"\", \"locs\": [[1000, 0, 1, 1, 1, 7]]}]}");
+    const outcome r = grid({"wide.json"}, setup().in(dir));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wide.json, 2 site types, 2 location arrays\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tiles: 1,001 columns x 1,100 rows = 1,101,100 matrix cells"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("site type  arrays  locations  after cut      tiles\n"
+                         "c\xc3\xb6re\xe4\xb8\xad           1  1,100,000  1,100,000  1,100,000\n"
+                         "\"\"              1          7          7          7\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
 {
     struct {
@@ -158,8 +176,8 @@ TEST(VorkelGrid, BadInputExitsTwoAndTouchesNoOutput)
          "arch.json: sites[0] (\"core\").locs[0][2] (xStep): expected an integer, found the number 1.5"},
         {"above 32 bits", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 2147483648]]}]})",
          "arch.json: sites[0] (\"core\").locs[0][5] (yCount): 2147483648 is outside the signed 32-bit range"},
-        {"beyond 64 bits", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 99999999999999999999]]}]})",
-         "arch.json: sites[0] (\"core\").locs[0][5] (yCount): 1e+20 is outside the signed 32-bit range"},
+        {"beyond 64 bits, as written", R"({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 99999999999999999999999]]}]})",
+         "arch.json: sites[0] (\"core\").locs[0][5] (yCount): 99999999999999999999999 is outside the signed 32-bit range"},
         {"embedded NUL", R"({"sites": [{"name": "co\u0000re", "locs": []}]})",
          "arch.json: sites[0].name: the name contains a NUL character (\\u0000)"},
         {"control character", R"({"sites": [{"name": "core\n", "locs": []}]})",
@@ -379,9 +397,9 @@ TEST(VorkelGrid, MemoryNotObtainedExitsThree)
         const char* err;
     } const cases[] = {
         {"x table", "tests/tools/vorkel-grid/tiny.json", "0",
-         "memory for the grid tables or the placement matrix was not obtained"},
+         "out of memory for the grid tables or the placement matrix"},
         {"matrix", "tests/tools/vorkel-grid/tiny.json", "2",
-         "memory for the grid tables or the placement matrix was not obtained"},
+         "out of memory for the grid tables or the placement matrix"},
         {"the cut", "examples/fabric.json", "0", "out of memory while the library cut the I/O locations"},
     };
     for (const auto& c : cases) {

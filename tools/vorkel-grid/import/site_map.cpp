@@ -34,7 +34,7 @@ void apply_site_map(imported_arch& arch, const site_map& map)
         if (present.count(from) == 0)
             throw input_error(arch.arch.path + ": --site-map " + from + "=" + to + ": no site type named " + from);
 
-    std::vector<site_description> sites;
+    decltype(arch.arch.sites) sites;
     std::vector<block_size> blocks;
     for (std::size_t i = 0; i < arch.arch.sites.size(); ++i) {
         site_description& s = arch.arch.sites[i];

@@ -61,16 +61,19 @@ constexpr std::int64_t noted_top_row(const siteLoc& a)
 
 inline bool has_noted_top_row(const char* name) { return is_named(name, core) || is_named(name, memory_dmux); }
 
+// A last line, as the build reads it, that no 32-bit coordinate can hold.
+constexpr bool past_coordinates(std::int64_t last_line)
+{
+    return last_line > std::numeric_limits<std::int32_t>::max() || last_line < std::numeric_limits<std::int32_t>::min();
+}
+
 // An array the build's tables could not hold: a negative start, a last line
 // past 32 bits, or (for the site types whose top row is noted) a negative top
 // row (`top_row_noted`: has_noted_top_row of its site type). The build refuses
 // the first such array with its architecture-file error.
 constexpr bool outside_build_domain(const siteLoc& a, bool top_row_noted)
 {
-    constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
-    if (a.xStart < 0 || a.yStart < 0 || build_last_x(a) > int32_max || build_last_y(a) > int32_max ||
-        build_last_x(a) < std::numeric_limits<std::int32_t>::min() ||
-        build_last_y(a) < std::numeric_limits<std::int32_t>::min())
+    if (a.xStart < 0 || a.yStart < 0 || past_coordinates(build_last_x(a)) || past_coordinates(build_last_y(a)))
         return true;
     return top_row_noted && noted_top_row(a) < 0;
 }

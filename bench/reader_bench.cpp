@@ -1,0 +1,148 @@
+// The inspector's reader against the plain JSON parser on the same bytes, and
+// the inspector's peak memory on inputs at its input limit. Counters: x_plain,
+// the reader's time over the parser's (building its whole document); peak_MB
+// and x_input, the tool's peak resident memory and the ratio to the input of
+// what it takes beyond base_MB, its peak when the file does not even open.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "arch_file.h"
+#include "bench_support.h"
+
+namespace vorkel::bench {
+namespace {
+
+std::string site_types(std::int64_t n)
+{
+    std::string t = "{\"sites\": [";
+    for (std::int64_t i = 0; i < n; ++i)
+        t += (i == 0 ? "{\"name\": \"s" : ", {\"name\": \"s") + std::to_string(i) + "\", \"locs\": []}";
+    return t + "]}";
+}
+
+std::string small_arrays(std::int64_t n)
+{
+    std::string t = "{\"sites\": [{\"name\": \"core\", \"locs\": [";
+    for (std::int64_t i = 0; i < n; ++i)
+        t += (i == 0 ? "[" : ", [") + std::to_string(i % 1000) + ", " + std::to_string(i / 1000) + ", 1, 1, 1, 1]";
+    return t + "]}]}";
+}
+
+void reader_vs_plain(benchmark::State& state, std::string (*make)(std::int64_t), std::int64_t n)
+{
+    const std::string text = make(smoke ? 1000 : n);
+    double measured = 0, plain = 0;
+    for (auto _ : state) {
+        const auto [t, p] = paired_round(
+            state, [&] { benchmark::DoNotOptimize(inspector::read_arch_text("bench.json", text).sites.size()); },
+            [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text).size()); });
+        measured += t;
+        plain += p;
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["x_plain"] = measured / plain;
+}
+
+// One run of the tool, its peak resident memory in bytes.
+double tool_peak(const std::string& arch)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string tool = VORKEL_GRID_EXE;
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        ::execl(tool.c_str(), tool.c_str(), arch.c_str(), "-q", "-o", "/dev/null", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage { };
+    ::wait4(pid, &status, 0, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+// The input is written in pieces, so that this process stays small: the
+// tool's peak counts what it inherits at the fork.
+void peak_at_the_limit(benchmark::State& state, std::string head, std::string unit, std::string tail)
+{
+    const std::int64_t size = smoke ? std::int64_t{1} << 20 : std::int64_t{64} << 20;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vorkel-reader-bench-XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::string path = dir + "/arch.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << head;
+        const auto units = static_cast<std::size_t>(size) / unit.size() - (head.size() + tail.size()) / unit.size() - 1;
+        std::string piece;
+        for (std::size_t i = 0; i < units; ++i) {
+            piece += unit;
+            if (piece.size() >= (std::size_t{1} << 20) && i + 1 < units) {
+                out << piece;
+                piece.clear();
+            }
+        }
+        if (!tail.empty() && !piece.empty() && piece.back() == ',')
+            piece.pop_back();
+        out << piece << tail;
+    }
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto bytes = static_cast<double>(in.tellg());
+    double peak = 0;
+    const double base = tool_peak("/nonexistent/arch.json");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        peak = std::max(peak, tool_peak(path));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["base_MB"] = base / 1e6;
+    state.counters["x_input"] = (peak - base) / bytes;
+}
+
+const bool registered = [] {
+    // The peaks first, while this process is small: a child's peak counts
+    // what it inherits at the fork.
+    const std::string head = R"({"sites":[{"name":"core","locs":[)";
+    for (const auto& [name, h, unit, tail] :
+         {std::tuple{"reader/peak_memory/open_brackets", std::string(), std::string("["), std::string()},
+          std::tuple{"reader/peak_memory/keys", std::string(), std::string("{\"a\":"), std::string()},
+          std::tuple{"reader/peak_memory/small_arrays", head, std::string("[0,0,1,1,0,0],"), std::string("]}]}")},
+          std::tuple{"reader/peak_memory/site_types", std::string(R"({"sites":[)"),
+                     std::string(R"({"name":"","locs":[]},)"), std::string("]}")}})
+        benchmark::RegisterBenchmark(name, peak_at_the_limit, h, unit, tail)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    benchmark::RegisterBenchmark("reader/site_types/1000000", reader_vs_plain, site_types, 1000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+    benchmark::RegisterBenchmark("reader/small_arrays/2000000", reader_vs_plain, small_arrays, 2000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+    return true;
+}();
+
+} // namespace
+} // namespace vorkel::bench
