@@ -118,6 +118,12 @@ class View {
 
   pan(dx, dy) { this.ox += dx; this.oy += dy; this.redraw(); }
 
+  // Pans by shares of the plot's smaller side.
+  panShare(fx, fy) {
+    const side = Math.min(this.plot.w, this.plot.h);
+    this.pan(fx * side, fy * side);
+  }
+
   // The tile under a point of the page, or null off the grid or the plot.
   tileAt(clientX, clientY) {
     const r = this.canvas.getBoundingClientRect(), P = this.plot;

@@ -10,20 +10,21 @@ const PAN = 0.125, FAR_PAN = 0.5; // of the plot's smaller side, Shift for the f
 function install(page) {
   const { view } = page;
   const zoomIn = () => view.zoomCentre(ZOOM), zoomOut = () => view.zoomCentre(1 / ZOOM), fit = () => view.fit();
-  // Each action takes the pan step of the key press.
+  // Each action takes the pan share of the key press.
   const actions = new Map([
     ['+', zoomIn], ['=', zoomIn], ['-', zoomOut], ['_', zoomOut], ['0', fit], ['f', fit],
-    ['ArrowLeft', (step) => view.pan(step, 0)], ['ArrowRight', (step) => view.pan(-step, 0)],
-    ['ArrowUp', (step) => view.pan(0, step)], ['ArrowDown', (step) => view.pan(0, -step)],
+    ['ArrowLeft', (share) => view.panShare(share, 0)], ['ArrowRight', (share) => view.panShare(-share, 0)],
+    ['ArrowUp', (share) => view.panShare(0, share)], ['ArrowDown', (share) => view.panShare(0, -share)],
     ['Escape', () => { page.readout.release(); view.mark({ found: null, foundLine: null }); }],
     ['/', () => page.find.focus()],
   ]);
   document.addEventListener('keydown', (e) => {
-    if ((e.target instanceof HTMLInputElement && e.target.type === 'text') || e.ctrlKey || e.metaKey || e.altKey) return;
+    const typing = e.target instanceof HTMLInputElement && e.target.type === 'text'; // Find's box has the keys
+    if (typing || e.ctrlKey || e.metaKey || e.altKey) return;
     const act = actions.get(e.key);
     if (!act) return;
     e.preventDefault();
-    act((e.shiftKey ? FAR_PAN : PAN) * Math.min(view.plot.w, view.plot.h));
+    act(e.shiftKey ? FAR_PAN : PAN);
   });
   document.getElementById('fit').addEventListener('click', fit);
   document.getElementById('zoom-in').addEventListener('click', zoomIn);

@@ -13,6 +13,7 @@ class Readout {
   constructor(page) {
     this.page = page;
     this.pinned = null;
+    this.how = '';
   }
 
   describeLine(table, line, axis) {
@@ -31,6 +32,7 @@ class Readout {
   show(tile, how) {
     const { data, model, names, legend } = this.page;
     $('readout').dataset.tile = tile ? `${tile[0]},${tile[1]}` : '';
+    this.how = how;
     text($('ro-state'), how);
     if (!tile) {
       for (const id of FIELDS) text($(id), '');
@@ -70,7 +72,7 @@ class Readout {
   release() { this.pin(null, words.idle); }
 
   // Again, after the legend changed what is shown.
-  refresh() { if (this.pinned) this.show(this.pinned, $('ro-state').textContent); }
+  refresh() { if (this.pinned) this.show(this.pinned, this.how); }
 }
 
 return { Readout };
