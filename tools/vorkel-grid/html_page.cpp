@@ -2,10 +2,12 @@
 // that its script decodes. It grows with the architecture, never with the
 // tiles: the location arrays after the cut, both tables as series of runs,
 // and the recorded location of a tile only where replaying the locations in
-// the build's order does not give it. The colours are the picture's.
+// the build's order does not give it. The colours are the picture's, and the
+// rules the page reads by (the band reach, the recognised names) the
+// library's own.
 #include "html_page.h"
 
-#include <nlohmann/json.hpp>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "grid_encoding.h"
 #include "html_assets.h"
+#include "json_objects.h"
 #include "report.h"
 #include "svg_drawing.h"
 #include "svg_text.h"
@@ -20,20 +23,22 @@
 namespace vorkel::inspector {
 namespace {
 
-constexpr int page_format = 2;
+constexpr int page_format = 3;
+
+// How the summary and the picture's legend show a site type without a name.
+constexpr const char* empty_name_shown = "\"\"";
 
 // JSON text that may stand inside a script element: no "<" at all, so
-// neither "</script" nor "<!--" can end or bend it. A path need not be UTF-8.
+// neither "</script" nor "<!--" can end or bend it.
 std::string quoted(const std::string& s)
 {
-    const std::string json = nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string safe;
-    for (const char c : json)
+    for (const char c : json::quoted(s))
         safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
     return safe;
 }
 
-const char* boolean(bool b) { return b ? "true" : "false"; }
+using json::boolean;
 std::string number_or_null(const std::optional<std::int32_t>& n) { return n ? std::to_string(*n) : "null"; }
 
 // Each series flat: the number of runs in its group, repeat, step, lines,
@@ -107,13 +112,19 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
 
     const bool tables = a.xToTileX != nullptr && a.yToTileY != nullptr;
     out << "{\"format\":" << page_format << ",\n\"architecture\":" << quoted(run.description().path);
-    out << ",\n\"flags\":{\"bandRows\":" << boolean(f.band_rows)
-        << ",\"keepEmptyLines\":" << boolean(f.keep_empty_lines)
-        << ",\"mergeFirstColumns\":" << boolean(f.merge_first_columns) << ",\"text\":" << quoted(flag_text(f)) << "}";
+    out << ",\n\"flags\":{";
+    json::write_flag_members(out, f, json::packed);
+    out << ",\"text\":" << quoted(flag_text(f)) << "}";
+    out << ",\n\"rules\":{\"bandReach\":" << detail::band_reach << ",\"emptyName\":" << quoted(empty_name_shown) << "}";
+    out << ",\n\"names\":{\"core\":" << quoted(detail::core) << ",\"memoryDmux\":" << quoted(detail::memory_dmux)
+        << ",\"regularIO\":" << quoted(detail::regular_io) << ",\"globalIO\":" << quoted(detail::global_io)
+        << ",\"globalMUX\":" << quoted(detail::global_mux) << "}";
+    out << ",\n\"colours\":{\"empty\":" << quoted(svg::empty_fill) << ",\"outside\":" << quoted(svg::outside_fill)
+        << ",\"alarm\":" << quoted(svg::alarm) << ",\"lookup\":" << quoted(svg::lookup_ink) << "}";
     out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
     out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
-    out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, "core"))
-        << ",\n\"maxMemoryDmuxTileY\":" << number_or_null(noted_top_row(run, "memoryDmux"));
+    out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, detail::core))
+        << ",\n\"maxMemoryDmuxTileY\":" << number_or_null(noted_top_row(run, detail::memory_dmux));
     out << ",\n\"x\":";
     write_table(out, a.xToTileX, a.maxX);
     out << ",\n\"y\":";
@@ -134,9 +145,10 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
             << ",\"before\":" << location_count(run.description().sites[i].locs)
             << ",\"after\":" << location_count(run.site_at(i).locs) << ",\"tiles\":" << tiles[i] << ",\"locs\":[";
         const char* separator = "";
+        // The steps as the build reads them, so that the page replays the build.
         for (const siteLoc& l : run.site_at(i).locs) {
-            out << separator << l.xStart << "," << l.yStart << "," << l.xStep << "," << l.yStep << "," << l.xCount
-                << "," << l.yCount;
+            out << separator << l.xStart << "," << l.yStart << "," << detail::build_step(l.xStep) << ","
+                << detail::build_step(l.yStep) << "," << l.xCount << "," << l.yCount;
             separator = ",";
         }
         out << "]}";
@@ -146,12 +158,7 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     write_numbers(out, underivable_tiles(run));
 
     out << ",\n\"overlap\":";
-    if (o)
-        out << "{\"site\":" << o->incoming << ",\"holder\":" << o->holder << ",\"loc\":[" << o->loc.x << "," << o->loc.y
-            << "],\"tile\":[" << o->tile.x << "," << o->tile.y << "],\"held\":[" << o->held_loc.x << ","
-            << o->held_loc.y << "],\"before\":" << o->before << "}";
-    else
-        out << "null";
+    json::write_overlap(out, o, json::packed);
     out << ",\n\"diagnostics\":" << quoted(run.diagnostics());
     out << ",\n\"lookups\":[";
     for (std::size_t i = 0; i < how.lookups.size(); ++i)

@@ -5,25 +5,18 @@
 // with the coordinate range, and the per-tile listing is only there when asked for.
 #include <vorkel/detail/domain_rules.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
 
 #include "grid_encoding.h"
+#include "json_objects.h"
 #include "report.h"
 
 namespace vorkel::inspector {
 namespace {
 
-// The file's path comes from the command line and need not be UTF-8.
-std::string quoted(const std::string& s)
-{
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-std::string pair(std::int32_t a, std::int32_t b) { return "[" + std::to_string(a) + ", " + std::to_string(b) + "]"; }
-std::string pair(coord_t c) { return pair(c.x, c.y); }
-const char* boolean(bool b) { return b ? "true" : "false"; }
+using json::quoted;
+std::string pair(coord_t c) { return json::location(c, json::spaced); }
 
 constexpr int report_format = 3;
 
@@ -84,9 +77,9 @@ void write_json(std::ostream& out, const report_input& in)
     out << "{\n";
     out << "  \"format\": " << report_format << ",\n";
     out << "  \"architecture\": " << quoted(run.description().path) << ",\n";
-    out << "  \"flags\": {\"bandRows\": " << boolean(f.band_rows)
-        << ", \"keepEmptyLines\": " << boolean(f.keep_empty_lines)
-        << ", \"mergeFirstColumns\": " << boolean(f.merge_first_columns) << "},\n";
+    out << "  \"flags\": {";
+    json::write_flag_members(out, f, json::spaced);
+    out << "},\n";
     out << "  \"outcome\": \"" << (o ? "overlap" : "complete") << "\",\n";
     out << "  \"bounds\": {\"minX\": " << a.minX << ", \"minY\": " << a.minY << ", \"maxX\": " << a.maxX
         << ", \"maxY\": " << a.maxY << "},\n";
@@ -116,12 +109,7 @@ void write_json(std::ostream& out, const report_input& in)
     });
 
     out << ",\n  \"overlap\": ";
-    if (o)
-        out << "{\"site\": " << o->incoming << ", \"holder\": " << o->holder << ", \"loc\": " << pair(o->loc)
-            << ", \"tile\": " << pair(o->tile) << ", \"held\": " << pair(o->held_loc) << ", \"before\": " << o->before
-            << "}";
-    else
-        out << "null";
+    json::write_overlap(out, o, json::spaced);
 
     out << ",\n  \"lookups\": ";
     write_lines(out, static_cast<std::int64_t>(in.lookups.size()), [&](std::int64_t i) {
@@ -129,7 +117,7 @@ void write_json(std::ostream& out, const report_input& in)
         const bool held = l.cell != nullptr && l.cell->siteType != nullptr;
         out << "{\"loc\": " << pair(l.loc) << ", \"tile\": " << pair(l.tile) << ", \"row\": " << l.row
             << ", \"site\": " << (held ? std::to_string(run.index_of(l.cell->siteType)) : "null")
-            << ", \"held\": " << (held ? pair(l.cell->locX, l.cell->locY) : "null") << "}";
+            << ", \"held\": " << (held ? pair({l.cell->locX, l.cell->locY}) : "null") << "}";
     });
 
     if (in.check) {

@@ -20,8 +20,6 @@ const std::pair<const char*, const char*> known[] = {
     {detail::core, "#4e79a7"},      {detail::memory_dmux, "#b07aa1"}, {detail::regular_io, "#59a14f"},
     {detail::global_io, "#f28e2b"}, {detail::global_mux, "#76b7b2"},
 };
-// The page draws tiles outside the grid in this colour.
-constexpr const char* outside_fill = "#eceef1";
 
 const char* known_colour(const std::string& name)
 {

@@ -21,6 +21,8 @@ inline constexpr const char* empty_fill = "#ffffff";
 // Reserved for the overlap: no site type is drawn in it.
 inline constexpr const char* alarm = "#e00000";
 inline constexpr const char* lookup_ink = "#111111";
+// The page draws tiles outside the grid in this colour.
+inline constexpr const char* outside_fill = "#eceef1";
 
 // Site types that share a name share a colour and a legend entry.
 struct colouring {

@@ -1,8 +1,24 @@
-// The grid of one build, decoded from the page's data: the two tables from
-// their series of runs, the library's lookup, the tiles replayed from the
-// location arrays in the build's order, the location a tile records, and the
-// levels of coarser blocks that a zoomed-out view is drawn from.
+// GridModel: the grid of one build, decoded from the page's data: the two
+// tables from their series of runs, the library's lookup, the tiles replayed
+// from the location arrays in the build's order, the location a tile
+// records, and the levels of coarser blocks that a zoomed-out view is drawn
+// from. Pure logic, without the page: a test runs it alone.
+const GridModel = (() => {
 'use strict';
+
+// Tiles column by column, row 0 first in each, as the library's matrix holds
+// its cells: the one place that knows how a tile's cell is found.
+class Cells {
+  constructor(values, columns, rows) {
+    this.values = values;
+    this.columns = columns;
+    this.rows = rows;
+  }
+
+  index(x, y) { return x * this.rows + y; }
+
+  at(x, y) { return this.values[this.index(x, y)]; }
+}
 
 // A coordinate table as series of runs, flat: k, repeat, step, lines, then
 // first, line and count of each of the k runs of a group. Copy q of a group
@@ -74,9 +90,7 @@ class LineTable {
   }
 }
 
-const stepOf = (step) => (step < 1 ? 1 : step); // the build reads a step below 1 as 1
-
-class GridModel {
+class Grid {
   constructor(data) {
     this.data = data;
     [this.minX, this.minY, this.maxX, this.maxY] = data.bounds;
@@ -89,6 +103,12 @@ class GridModel {
     this.limit = data.overlap ? data.overlap.before : Infinity;
     this.arrays = this.listArrays();
     this.replay();
+    // The --lookup locations, each with the tile the lookup gives it.
+    this.lookups = [];
+    for (let i = 0; i < data.lookups.length; i += 2) {
+      const loc = [data.lookups[i], data.lookups[i + 1]];
+      this.lookups.push({ loc, tile: this.lookup(...loc) });
+    }
   }
 
   // getXY2TileXY: (-1, -1) outside the box minX..maxX by minY..maxY, else
@@ -101,15 +121,17 @@ class GridModel {
 
   hasTile(tx, ty) { return tx >= 0 && ty >= 0 && tx < this.columns && ty < this.rows; }
 
+  cell(tx, ty) { return this.cells.index(tx, ty); }
+
   // Every array with its place in the build's order: `base` locations come
-  // before its first one.
+  // before its first one. The data holds the steps as the build reads them.
   listArrays() {
     const arrays = [];
     let base = 0;
     this.data.sites.forEach((site, s) => {
       const l = site.locs;
       for (let j = 0; j < l.length; j += 6) {
-        const a = { site: s, x0: l[j], y0: l[j + 1], sx: stepOf(l[j + 2]), sy: stepOf(l[j + 3]),
+        const a = { site: s, x0: l[j], y0: l[j + 1], sx: l[j + 2], sy: l[j + 3],
                     nx: l[j + 4], ny: l[j + 5], base };
         const n = a.nx > 0 && a.ny > 0 ? a.nx * a.ny : 0;
         if (n > 0) arrays.push(a);
@@ -131,7 +153,7 @@ class GridModel {
 
   // The build's recording, replayed: every location in order, up to the one
   // an overlap stopped at, on the tile the lookup gives it; a later location
-  // (of "GlobalIO") takes the tile over. `tiles` holds site index + 1, 0 for
+  // (of the one site type that may share a tile) takes the tile over. `tiles` holds site index + 1, 0 for
   // an empty tile. The tool lists the tiles whose cell the replay does not
   // explain; they are set from that list.
   replay() {
@@ -139,6 +161,7 @@ class GridModel {
     const sites = this.data.sites.length;
     const Type = sites < 255 ? Uint8Array : sites < 65535 ? Uint16Array : Uint32Array;
     this.tiles = new Type(cells);
+    this.cells = new Cells(this.tiles, this.columns, this.rows);
     for (const a of this.arrays) {
       if (a.base >= this.limit) break;
       const txs = this.linesOf(this.x, a.x0, a.sx, a.nx, this.minX, this.maxX);
@@ -149,28 +172,27 @@ class GridModel {
         if (left <= 0) break;
         const tx = txs[k];
         if (tx < 0) continue;
-        const column = tx * this.rows;
         const end = Math.min(a.ny, left);
-        for (let m = 0; m < end; ++m) if (tys[m] >= 0) this.tiles[column + tys[m]] = value;
+        for (let m = 0; m < end; ++m) if (tys[m] >= 0) this.tiles[this.cell(tx, tys[m])] = value;
       }
     }
     this.recorded = new Map();
     const r = this.data.recorded;
     for (let i = 0; i < r.length; i += 5) {
-      const cell = r[i] * this.rows + r[i + 1];
+      const cell = this.cell(r[i], r[i + 1]);
       this.tiles[cell] = r[i + 2] + 1;
       this.recorded.set(cell, r[i + 2] < 0 ? null : { site: r[i + 2], x: r[i + 3], y: r[i + 4] });
     }
   }
 
   // Site index on a tile, or -1.
-  siteAt(tx, ty) { return this.hasTile(tx, ty) ? this.tiles[tx * this.rows + ty] - 1 : -1; }
+  siteAt(tx, ty) { return this.hasTile(tx, ty) ? this.cells.at(tx, ty) - 1 : -1; }
 
   // The location the tile's cell holds, {site, x, y}, or null: the last one
   // in the build's order that looks up to it, found by going back through
   // the arrays of its site type over the coordinates of its two lines.
   recordedAt(tx, ty) {
-    const cell = tx * this.rows + ty;
+    const cell = this.cell(tx, ty);
     if (this.recorded.has(cell)) return this.recorded.get(cell);
     const s = this.siteAt(tx, ty);
     if (s < 0) return null;
@@ -210,7 +232,7 @@ class BlockLevels {
   constructor(model, rank) {
     this.model = model;
     this.rank = rank; // per tile value (site index + 1), 0 for empty and hidden
-    this.levels = [{ values: model.tiles, columns: model.columns, rows: model.rows }];
+    this.levels = [model.cells];
   }
 
   level(L) {
@@ -222,23 +244,30 @@ class BlockLevels {
     return this.levels[L];
   }
 
+  // The value of the four tiles (fewer at an edge) that ranks highest.
+  best(b, x0, x1, y0, y1) {
+    const rank = this.rank;
+    let best = b.at(x0, y0), o = b.at(x0, y1);
+    if (rank[o] > rank[best]) best = o;
+    o = b.at(x1, y0);
+    if (rank[o] > rank[best]) best = o;
+    o = b.at(x1, y1);
+    return rank[o] > rank[best] ? o : best;
+  }
+
   coarsen(b) {
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2);
-    const values = new b.values.constructor(columns * rows);
-    const rank = this.rank, v = b.values;
+    const level = new Cells(new b.values.constructor(columns * rows), columns, rows);
     for (let cx = 0; cx < columns; ++cx) {
       const x0 = 2 * cx, x1 = Math.min(x0 + 1, b.columns - 1);
       for (let cy = 0; cy < rows; ++cy) {
-        const y0 = 2 * cy, y1 = Math.min(y0 + 1, b.rows - 1);
-        let best = v[x0 * b.rows + y0], o = v[x0 * b.rows + y1];
-        if (rank[o] > rank[best]) best = o;
-        o = v[x1 * b.rows + y0];
-        if (rank[o] > rank[best]) best = o;
-        o = v[x1 * b.rows + y1];
-        if (rank[o] > rank[best]) best = o;
-        values[cx * rows + cy] = best;
+        const y0 = 2 * cy;
+        level.values[level.index(cx, cy)] = this.best(b, x0, x1, y0, Math.min(y0 + 1, b.rows - 1));
       }
     }
-    return { values, columns, rows };
+    return level;
   }
 }
+
+return { Grid, BlockLevels };
+})();

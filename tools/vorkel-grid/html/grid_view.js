@@ -1,13 +1,12 @@
-// The canvas of the page: the tiles at any zoom, tile row 0 at the bottom as
+// GridView: the canvas of the page: the tiles at any zoom, tile row 0 at the bottom as
 // on the picture, axes with the architecture coordinates (left, bottom) and
 // the tile indices (top, right), the marks (overlap, lookups, the found
 // tile or line, the pinned and the hovered tile), pan and zoom. Positions
 // are in device pixels: one tile is `s` of them, tile column 0 starts at
-// `ox` and tile row 0 ends, at its bottom, at `oy`.
+// `ox` and tile row 0 ends, at its bottom, at `oy`. The page sets the marks
+// and moves the view through its methods only.
+const GridView = (() => {
 'use strict';
-
-const ink = { empty: '#ffffff', outside: '#eceef1', line: '#b4b4b4', frame: '#555555', text: '#333333',
-              alarm: '#e00000', lookup: '#111111', found: '#111111', pinned: '#1f5fbf' };
 
 function rgba32(hex) { // ImageData's bytes, read as one little-endian word
   const v = parseInt(hex.slice(1), 16);
@@ -19,11 +18,19 @@ function niceStep(least) {
   for (let p = 1; ; p *= 10) for (const m of [1, 2, 5]) if (m * p >= least) return m * p;
 }
 
-class GridView {
-  constructor(canvas, model, hooks) {
+// Marks the page may set: found and pinned ([tx, ty] or null), foundLine
+// (['x' or 'y', line] or null) and lookups (the tiles of the --lookup
+// locations); hover is the view's own.
+const MARKS = ['found', 'foundLine', 'pinned', 'lookups'];
+
+class View {
+  // ink: the colours of empty, outside, line, frame, text, alarm, lookup,
+  // found and pinned, as #rrggbb.
+  constructor(canvas, model, ink, hooks) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d');
     this.model = model;
+    this.ink = ink;
     // hover(tile or null), click(tile or null), siteColour(site), drawn(level)
     this.hooks = hooks;
     this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
@@ -31,10 +38,24 @@ class GridView {
     this.listen();
   }
 
+  // Sets some of the marks, e.g. {found: [3, 4], foundLine: null}, and redraws.
+  mark(changes) {
+    for (const [name, value] of Object.entries(changes)) {
+      if (!MARKS.includes(name)) throw new Error(`no mark ${name}`);
+      this.marks[name] = value;
+    }
+    this.redraw();
+  }
+
+  hovered() { return this.marks.hover; }
+
+  // CSS pixels per tile.
+  get scale() { return this.s / this.dpr; }
+
   // Colours and ranks per tile value (site index + 1) for the shown site types.
   setVisible(colours, ranks) {
     this.colour32 = Uint32Array.from(colours, rgba32);
-    this.levels = new BlockLevels(this.model, Uint32Array.from(ranks));
+    this.levels = new GridModel.BlockLevels(this.model, Uint32Array.from(ranks));
     this.redraw();
   }
 
@@ -97,6 +118,12 @@ class GridView {
 
   pan(dx, dy) { this.ox += dx; this.oy += dy; this.redraw(); }
 
+  // Pans by shares of the plot's smaller side.
+  panShare(fx, fy) {
+    const side = Math.min(this.plot.w, this.plot.h);
+    this.pan(fx * side, fy * side);
+  }
+
   // The tile under a point of the page, or null off the grid or the plot.
   tileAt(clientX, clientY) {
     const r = this.canvas.getBoundingClientRect(), P = this.plot;
@@ -118,10 +145,16 @@ class GridView {
     this.pending = requestAnimationFrame(() => { this.pending = 0; this.draw(); });
   }
 
+  // Draws at once, in place of a redraw still to come.
+  drawNow() {
+    if (this.pending) { cancelAnimationFrame(this.pending); this.pending = 0; }
+    this.draw();
+  }
+
   draw() {
     const ctx = this.ctx, c = this.canvas;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = '#ffffff';
+    ctx.fillStyle = this.ink.empty;
     ctx.fillRect(0, 0, c.width, c.height);
     if (this.model.columns > 0 && this.model.rows > 0) {
       this.drawTiles();
@@ -134,7 +167,7 @@ class GridView {
       ctx.restore();
       this.drawAxes();
     } else {
-      ctx.fillStyle = ink.text;
+      ctx.fillStyle = this.ink.text;
       ctx.font = this.font;
       ctx.fillText('no tiles: the architecture holds no location', this.plot.l, this.plot.t + 20 * this.dpr);
     }
@@ -173,24 +206,16 @@ class GridView {
       A[i] = k0;
       B[i] = k1;
     };
-    for (let px = 0; px < P.w; ++px) {
-      span((P.l + px - this.ox) / b, level.columns, this.columnA, this.columnB, px);
-      if (this.columnA[px] >= 0) { this.columnA[px] *= level.rows; this.columnB[px] *= level.rows; }
-    }
+    for (let px = 0; px < P.w; ++px) span((P.l + px - this.ox) / b, level.columns, this.columnA, this.columnB, px);
     for (let py = 0; py < P.h; ++py) span((this.oy - P.t - py - 1) / b, level.rows, this.rowA, this.rowB, py);
-    const out = this.pixels, values = level.values, colour = this.colour32, outside = rgba32(ink.outside);
-    const rank = this.levels.rank;
+    const out = this.pixels, colour = this.colour32, outside = rgba32(this.ink.outside), levels = this.levels;
     for (let py = 0, i = 0; py < P.h; ++py) {
       const r0 = this.rowA[py], r1 = this.rowB[py];
       if (r0 < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
       for (let px = 0; px < P.w; ++px, ++i) {
         const c0 = this.columnA[px], c1 = this.columnB[px];
         if (c0 < 0) { out[i] = outside; continue; }
-        let v = values[c0 + r0];
-        if (c1 !== c0 || r1 !== r0) {
-          for (const o of [values[c0 + r1], values[c1 + r0], values[c1 + r1]]) if (rank[o] > rank[v]) v = o;
-        }
-        out[i] = colour[v];
+        out[i] = colour[c1 !== c0 || r1 !== r0 ? levels.best(level, c0, c1, r0, r1) : level.at(c0, r0)];
       }
     }
     this.ctx.putImageData(this.image, P.l, P.t);
@@ -225,14 +250,14 @@ class GridView {
         ctx.moveTo(gx0, p);
         ctx.lineTo(gx1, p);
       }
-      ctx.strokeStyle = ink.line;
+      ctx.strokeStyle = this.ink.line;
       ctx.lineWidth = 1;
       ctx.stroke();
     }
     // Just outside the pixels the tiles took, so that it hides no edge line
     // (an I/O ring), nor a grid thinner than a pixel.
     const left = Math.floor(gx0), right = Math.ceil(gx1), top = Math.floor(gy0), bottom = Math.ceil(gy1);
-    ctx.strokeStyle = ink.frame;
+    ctx.strokeStyle = this.ink.frame;
     ctx.lineWidth = 1;
     ctx.strokeRect(left - 0.5, top - 0.5, right - left + 1, bottom - top + 1);
   }
@@ -248,7 +273,7 @@ class GridView {
 
   frame(tx, ty, colour, width) {
     const [x, y, w] = this.tileRect(tx, ty), ctx = this.ctx, lw = width * this.dpr;
-    ctx.strokeStyle = '#ffffff';
+    ctx.strokeStyle = this.ink.empty;
     ctx.lineWidth = lw + 2 * this.dpr;
     ctx.strokeRect(x - lw / 2, y - lw / 2, w + lw, w + lw);
     ctx.strokeStyle = colour;
@@ -261,9 +286,11 @@ class GridView {
     if (mk.foundLine) { // a lookup that found only a row or only a column
       const [axis, line] = mk.foundLine, m = this.model, thick = Math.max(this.s, 2 * dpr);
       const middle = (line + 0.5) * this.s;
-      ctx.fillStyle = 'rgba(17, 17, 17, 0.25)';
+      ctx.fillStyle = this.ink.found;
+      ctx.globalAlpha = 0.25;
       if (axis === 'x') ctx.fillRect(this.ox + middle - thick / 2, this.oy - m.rows * this.s, thick, m.rows * this.s);
       else ctx.fillRect(this.ox, this.oy - middle - thick / 2, m.columns * this.s, thick);
+      ctx.globalAlpha = 1;
     }
     if (o) { // as on the picture: the holder's colour, the newcomer's corner, a red ring
       const [x, y, w] = this.tileRect(o.tile[0], o.tile[1]);
@@ -273,10 +300,10 @@ class GridView {
       ctx.moveTo(x + w, y); ctx.lineTo(x + w, y + w); ctx.lineTo(x, y + w); ctx.closePath();
       ctx.fillStyle = this.hooks.siteColour(o.site);
       ctx.fill();
-      ctx.strokeStyle = ink.alarm;
+      ctx.strokeStyle = this.ink.alarm;
       ctx.lineWidth = Math.max(2 * dpr, w / 8);
       ctx.strokeRect(x, y, w, w);
-      this.ring(o.tile[0], o.tile[1], ink.alarm, 2);
+      this.ring(o.tile[0], o.tile[1], this.ink.alarm, 2);
     }
     ctx.font = `bold ${this.font}`;
     mk.lookups.forEach(([tx, ty], i) => {
@@ -284,21 +311,21 @@ class GridView {
       const [x, y, w] = this.tileRect(tx, ty), r = Math.max(w * 0.6, 5 * dpr);
       ctx.beginPath();
       ctx.arc(x + w / 2, y + w / 2, r, 0, 2 * Math.PI);
-      ctx.strokeStyle = ink.lookup;
+      ctx.strokeStyle = this.ink.lookup;
       ctx.lineWidth = 1.5 * dpr;
       ctx.stroke();
       ctx.lineWidth = 3 * dpr;
-      ctx.strokeStyle = '#ffffff';
+      ctx.strokeStyle = this.ink.empty;
       ctx.strokeText(String(i + 1), x + w / 2 + r + dpr, y + w / 2 - r + 2 * dpr);
-      ctx.fillStyle = ink.lookup;
+      ctx.fillStyle = this.ink.lookup;
       ctx.fillText(String(i + 1), x + w / 2 + r + dpr, y + w / 2 - r + 2 * dpr);
     });
     if (mk.found) {
-      this.frame(mk.found[0], mk.found[1], ink.found, 3);
-      this.ring(mk.found[0], mk.found[1], ink.found, 1.5);
+      this.frame(mk.found[0], mk.found[1], this.ink.found, 3);
+      this.ring(mk.found[0], mk.found[1], this.ink.found, 1.5);
     }
-    if (mk.pinned) this.frame(mk.pinned[0], mk.pinned[1], ink.pinned, 2);
-    if (mk.hover && this.s >= 3 * dpr) this.frame(mk.hover[0], mk.hover[1], ink.frame, 1);
+    if (mk.pinned) this.frame(mk.pinned[0], mk.pinned[1], this.ink.pinned, 2);
+    if (mk.hover && this.s >= 3 * dpr) this.frame(mk.hover[0], mk.hover[1], this.ink.frame, 1);
   }
 
   // Every `step`-th line labelled on both sides, as on the picture: the
@@ -313,12 +340,12 @@ class GridView {
     if (top >= bottom) [top, bottom] = [P.t, P.t + P.h]; // the grid panned out of sight
     if (left >= right) [left, right] = [P.l, P.l + P.w];
     ctx.font = this.font;
-    ctx.fillStyle = ink.text;
+    ctx.fillStyle = this.ink.text;
     this.labels = { x: [], y: [] }; // [line, architecture label] as drawn, for a reader of the page
     const label = (table, line, room) => {
       const r = table.coordinatesOf(line);
       if (!r.length) return '';
-      const full = r[0][0] === r[r.length - 1][1] ? String(r[0][0]) : `${r[0][0]}\u2013${r[r.length - 1][1]}`;
+      const full = PageText.range(r[0][0], r[r.length - 1][1]);
       return wide(full) <= room + 0.01 ? full : String(r[0][0]);
     };
     const xStep = niceStep((Math.max(wide(String(m.maxX)), wide(String(m.maxTileX))) + 8 * dpr) / this.s);
@@ -423,3 +450,6 @@ class GridView {
     this.redraw();
   }
 }
+
+return { View };
+})();
