@@ -119,6 +119,13 @@ void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t
     const io_ring ring = make_ring(k, n);
     double library = 0, literal = 0;
     bool checked = false;
+    {
+        // Untimed, once: the first call of a process also binds the library's
+        // symbols and brings the memory manager up to size.
+        owned_arch a;
+        a.add("RegularIO", ring.regular);
+        a.arch.removeOverlapFromIOSites(&a.add("GlobalIO", ring.global));
+    }
     for (auto _ : state) {
         owned_arch a;
         site& regular = a.add("RegularIO", ring.regular);
@@ -181,7 +188,7 @@ void register_lookup_and_cut_benchmarks()
             benchmark::RegisterBenchmark(name.c_str(), cut_against_reference, k, n)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond)
-                ->Iterations(smoke ? 1 : (k * n >= 10'000'000 ? 2 : 5));
+                ->Iterations(smoke ? 1 : (k * n >= 10'000'000 ? 3 : 5));
         }
 }
 

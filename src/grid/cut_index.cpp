@@ -14,10 +14,7 @@ namespace {
 // The smallest a with 2^a >= extent (extent from 1 to 2^32).
 int level_bits(std::uint64_t extent)
 {
-    int a = 0;
-    while ((std::uint64_t{1} << a) < extent)
-        ++a;
-    return a;
+    return extent <= 1 ? 0 : 64 - __builtin_clzll(extent - 1);
 }
 
 constexpr int classes = 33; // a and b each from 0 to 32
@@ -69,8 +66,8 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
     constexpr std::uint16_t out_of_reach = 0xffff;
     boxes_.resize(list.size());
     std::vector<std::uint16_t> class_of(list.size(), out_of_reach);
-    std::array<std::uint64_t, classes * classes> in_class{};
-    std::uint64_t entries = 0;
+    std::array<std::uint32_t, classes * classes> in_class{};
+    std::vector<std::uint16_t> used; // the classes that hold arrays
     for (std::size_t i = 0; i < list.size(); ++i) {
         const cut_box b = box_of(list[i]);
         if (b.empty() || b.x1 < reach.x0 || b.x0 > reach.x1 || b.y1 < reach.y0 || b.y0 > reach.y1)
@@ -82,28 +79,50 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
         boxes_[i] = r;
         const int a = level_bits(std::uint64_t{r.x1} - r.x0 + 1), c = level_bits(std::uint64_t{r.y1} - r.y0 + 1);
         class_of[i] = static_cast<std::uint16_t>(a * classes + c);
-        ++in_class[static_cast<std::size_t>(class_of[i])];
-        entries += cell_span(r.x0, r.y0, r.x1, r.y1, a, c).count();
+        if (in_class[class_of[i]]++ == 0)
+            used.push_back(class_of[i]);
     }
-    if (entries > most_entries)
-        throw std::bad_alloc();
+    std::sort(used.begin(), used.end());
 
-    // The arrays of each class, in list order.
-    std::array<std::int32_t, classes * classes> level_of{};
-    std::vector<std::uint64_t> first_of_class;
-    for (std::size_t k = 0; k < in_class.size(); ++k) {
+    // A class with fewer arrays than a neighbour one step coarser (in x, in y
+    // or in both) joins it: its arrays still lie in at most 2 x 2 of those
+    // cells, and a point asks one level fewer. Arrays cut to the reach's edge
+    // thus stay with their like.
+    std::array<std::uint16_t, classes * classes> joins{};
+    for (const std::uint16_t k : used) {
+        joins[k] = k;
+        const int a = k / classes, c = k % classes;
+        const int coarser[3] = {a + 1 < classes ? k + classes : k, c + 1 < classes ? k + 1 : k,
+                                a + 1 < classes && c + 1 < classes ? k + classes + 1 : k};
+        for (const int to : coarser)
+            if (in_class[static_cast<std::size_t>(to)] > in_class[joins[k]])
+                joins[k] = static_cast<std::uint16_t>(to);
+    }
+    for (const std::uint16_t k : used)
+        if (joins[joins[k]] != joins[k])
+            joins[k] = k; // only one step: a class that others join stays
+    std::array<std::uint32_t, classes * classes> in_level{};
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (class_of[i] != out_of_reach) {
+            class_of[i] = joins[class_of[i]];
+            ++in_level[class_of[i]];
+        }
+
+    // The arrays of each level, in list order.
+    std::array<std::int32_t, classes * classes> level_of;
+    for (const std::uint16_t k : used) {
         level_of[k] = -1;
-        if (in_class[k] == 0)
+        if (in_level[k] == 0)
             continue;
         level_of[k] = static_cast<std::int32_t>(levels_.size());
         level& l = levels_.emplace_back();
-        l.a = static_cast<int>(k) / classes;
-        l.b = static_cast<int>(k) % classes;
+        l.a = k / classes;
+        l.b = k % classes;
     }
     std::vector<std::uint64_t> level_start(levels_.size() + 1, 0);
-    for (std::size_t k = 0; k < in_class.size(); ++k)
+    for (const std::uint16_t k : used)
         if (level_of[k] >= 0)
-            level_start[static_cast<std::size_t>(level_of[k]) + 1] = in_class[k];
+            level_start[static_cast<std::size_t>(level_of[k]) + 1] = in_level[k];
     for (std::size_t k = 1; k < level_start.size(); ++k)
         level_start[k] += level_start[k - 1];
     std::vector<std::int32_t> by_level(static_cast<std::size_t>(level_start.back()));
@@ -124,27 +143,31 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
             const rel_box& r = boxes_[static_cast<std::size_t>(*it)];
             here += cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).count();
         }
+        if (here > most_entries)
+            throw std::bad_alloc();
+        l.arrays.resize(static_cast<std::size_t>(here));
         const std::uint64_t nx = (static_cast<std::uint64_t>(width_ - 1) >> l.a) + 1;
         l.ny = (static_cast<std::uint64_t>(height_ - 1) >> l.b) + 1;
         const std::uint64_t most_cells = 2 * here + 1024;
         l.dense = nx <= most_cells && l.ny <= most_cells && nx * l.ny <= most_cells;
-        l.arrays.resize(static_cast<std::size_t>(here));
         if (l.dense) {
-            // Counted, then filled: every cell's arrays in list order.
+            // Counted, then filled from the back of every cell, so that the
+            // counts end as the cells' first entries.
             l.starts.assign(static_cast<std::size_t>(nx * l.ny + 1), 0);
             for (auto it = first; it != last; ++it) {
                 const rel_box& r = boxes_[static_cast<std::size_t>(*it)];
-                cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each([&](std::uint64_t cx, std::uint64_t cy) {
-                    ++l.starts[static_cast<std::size_t>(cx * l.ny + cy + 1)];
-                });
+                cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each(
+                    [&](std::uint64_t cx, std::uint64_t cy) { ++l.starts[static_cast<std::size_t>(cx * l.ny + cy)]; });
             }
-            for (std::size_t k = 1; k < l.starts.size(); ++k)
-                l.starts[k] += l.starts[k - 1];
-            std::vector<std::uint32_t> cursor(l.starts.begin(), l.starts.end() - 1);
+            std::uint32_t total = 0;
+            for (std::uint32_t& start : l.starts) {
+                total += start;
+                start = total;
+            }
             for (auto it = first; it != last; ++it) {
                 const rel_box& r = boxes_[static_cast<std::size_t>(*it)];
                 cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each([&](std::uint64_t cx, std::uint64_t cy) {
-                    l.arrays[cursor[static_cast<std::size_t>(cx * l.ny + cy)]++] = *it;
+                    l.arrays[--l.starts[static_cast<std::size_t>(cx * l.ny + cy)]] = *it;
                 });
             }
             continue;

@@ -15,8 +15,9 @@ namespace vorkel::detail {
 // Arrays are sorted into size classes: an array of width w and height h,
 // measured inside the points' reach, goes to the level of cells 2^a wide and
 // 2^b high with 2^a >= w and 2^b >= h, so it lies in at most 2 x 2 cells of
-// its level, however long or tall it is. A point asks one cell per level that
-// holds arrays. A level is a dense table of cells where that is small enough
+// its level, however long or tall it is (a class with fewer arrays than its
+// neighbour one step coarser joins that one). A point asks one cell per level
+// that holds arrays. A level is a dense table of cells where that is small enough
 // (at most about two cells per entry), and otherwise a sorted list of the
 // occupied cells, so that sparse arrays over a wide reach cost their number
 // and not the area.

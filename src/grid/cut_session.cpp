@@ -14,6 +14,9 @@ namespace {
 // first_ of an array no point has cut yet, and of one whose only location was cut.
 constexpr std::int32_t whole = -1;
 constexpr std::int32_t gone = -2;
+// tree_ of an array cut only once so far: most arrays are, and a chain of at
+// most four pieces needs no tree until a second point comes.
+constexpr std::int32_t no_tree_yet = -2;
 
 constexpr std::size_t most_pieces = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -36,7 +39,7 @@ std::uint64_t priority_of(std::int32_t slot)
 
 cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach,
                          std::int64_t points)
-    : list_(list), arch_(arch), index_(list, reach), first_(list.size(), whole), tree_(list.size(), -1),
+    : list_(list), arch_(arch), index_(list, reach), first_(list.size(), whole), tree_(list.size(), no_tree_yet),
       alive_(list.size())
 {
     // The first cut of an array makes up to four pieces, a later one up to
@@ -50,10 +53,14 @@ std::int32_t cut_session::add_piece(const siteLoc& loc, std::int32_t next)
     if (pieces_.size() >= most_pieces)
         throw std::bad_alloc();
     const auto slot = static_cast<std::int32_t>(pieces_.size());
-    pieces_.push_back({loc, static_cast<std::int32_t>(loc.xStart + std::int64_t{loc.xStep} * (loc.xCount - 1)),
-                       static_cast<std::int32_t>(loc.yStart + std::int64_t{loc.yStep} * (loc.yCount - 1)), next, -1,
-                       -1});
+    pieces_.push_back({loc.xStart, loc.yStart, loc.xCount, loc.yCount, next, -1, -1});
     return slot;
+}
+
+siteLoc cut_session::loc_of(std::int32_t array, const piece& p) const
+{
+    const siteLoc& a = list_[static_cast<std::size_t>(array)];
+    return {p.x, p.y, cut_x_step(a.xStep), cut_y_step(a.yStep), p.columns, p.rows};
 }
 
 void cut_session::note_diagnostics(const pieces& cut)
@@ -82,11 +89,19 @@ void cut_session::cut(std::int32_t x, std::int32_t y)
         }
         if (first == gone)
             continue;
+        std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
+        if (tree == no_tree_yet) {
+            tree = -1;
+            for (std::int32_t s = first; s >= 0; s = pieces_[static_cast<std::size_t>(s)].next)
+                tree_insert(tree, s);
+        }
         const std::int32_t slot = last_at_or_before(tree_[static_cast<std::size_t>(array)], key);
         if (slot < 0)
             continue;
         const piece& p = pieces_[static_cast<std::size_t>(slot)];
-        if (x <= p.x1 && y <= p.y1 && x >= p.loc.xStart && y >= p.loc.yStart)
+        const siteLoc& a = list_[static_cast<std::size_t>(array)];
+        if (x >= p.x && y >= p.y && x <= p.x + std::int64_t{cut_x_step(a.xStep)} * (p.columns - 1) &&
+            y <= p.y + std::int64_t{cut_y_step(a.yStep)} * (p.rows - 1))
             cut_piece(array, slot, x, y);
     }
 }
@@ -102,11 +117,8 @@ void cut_session::cut_whole(std::int32_t array, std::int32_t x, std::int32_t y)
         return;
     }
     std::int32_t after = -1;
-    std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
-    for (int i = cut.count - 1; i >= 0; --i) {
+    for (int i = cut.count - 1; i >= 0; --i)
         after = add_piece(cut.piece[i], after);
-        tree_insert(tree, after);
-    }
     first_[static_cast<std::size_t>(array)] = after;
     alive_ += static_cast<std::size_t>(cut.count) - 1;
 }
@@ -117,12 +129,12 @@ void cut_session::cut_whole(std::int32_t array, std::int32_t x, std::int32_t y)
 // though its key may change, and the others go in beside it.
 void cut_session::cut_piece(std::int32_t array, std::int32_t slot, std::int32_t x, std::int32_t y)
 {
-    const pieces cut = cut_pieces(pieces_[static_cast<std::size_t>(slot)].loc, x, y);
+    const pieces cut = cut_pieces(loc_of(array, pieces_[static_cast<std::size_t>(slot)]), x, y);
     note_diagnostics(cut);
     std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
     if (cut.count == 0) {
         tree_erase(tree, slot);
-        pieces_[static_cast<std::size_t>(slot)].loc.xCount = 0;
+        pieces_[static_cast<std::size_t>(slot)].columns = 0;
         --alive_;
         return;
     }
@@ -130,10 +142,7 @@ void cut_session::cut_piece(std::int32_t array, std::int32_t slot, std::int32_t 
     for (int i = cut.count - 1; i >= 1; --i)
         after = add_piece(cut.piece[i], after);
     piece& p = pieces_[static_cast<std::size_t>(slot)];
-    p.loc = cut.piece[0];
-    p.x1 = static_cast<std::int32_t>(p.loc.xStart + std::int64_t{p.loc.xStep} * (p.loc.xCount - 1));
-    p.y1 = static_cast<std::int32_t>(p.loc.yStart + std::int64_t{p.loc.yStep} * (p.loc.yCount - 1));
-    p.next = after;
+    p = {cut.piece[0].xStart, cut.piece[0].yStart, cut.piece[0].xCount, cut.piece[0].yCount, after, p.low, p.high};
     for (std::int32_t s = after, i = 1; i < cut.count; s = pieces_[static_cast<std::size_t>(s)].next, ++i)
         tree_insert(tree, s);
     alive_ += static_cast<std::size_t>(cut.count) - 1;
@@ -144,7 +153,7 @@ std::int32_t cut_session::last_at_or_before(std::int32_t tree, std::uint64_t key
     std::int32_t best = -1;
     while (tree >= 0) {
         const piece& p = pieces_[static_cast<std::size_t>(tree)];
-        if (key_of(p.loc.xStart, p.loc.yStart) <= key) {
+        if (key_of(p.x, p.y) <= key) {
             best = tree;
             tree = p.high;
         } else {
@@ -162,7 +171,7 @@ void cut_session::tree_split(std::int32_t tree, std::uint64_t key, std::int32_t&
         return;
     }
     piece& p = pieces_[static_cast<std::size_t>(tree)];
-    if (key_of(p.loc.xStart, p.loc.yStart) < key) {
+    if (key_of(p.x, p.y) < key) {
         tree_split(p.high, key, p.high, high);
         low = tree;
     } else {
@@ -189,13 +198,12 @@ std::int32_t cut_session::tree_merge(std::int32_t low, std::int32_t high)
 
 void cut_session::tree_insert(std::int32_t& tree, std::int32_t slot)
 {
-    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].loc.xStart,
-                                     pieces_[static_cast<std::size_t>(slot)].loc.yStart);
+    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
     const std::uint64_t priority = priority_of(slot);
     std::int32_t* link = &tree;
     while (*link >= 0 && priority_of(*link) > priority) {
         piece& p = pieces_[static_cast<std::size_t>(*link)];
-        link = key < key_of(p.loc.xStart, p.loc.yStart) ? &p.low : &p.high;
+        link = key < key_of(p.x, p.y) ? &p.low : &p.high;
     }
     piece& fresh = pieces_[static_cast<std::size_t>(slot)];
     tree_split(*link, key, fresh.low, fresh.high);
@@ -204,12 +212,11 @@ void cut_session::tree_insert(std::int32_t& tree, std::int32_t slot)
 
 void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
 {
-    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].loc.xStart,
-                                     pieces_[static_cast<std::size_t>(slot)].loc.yStart);
+    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
     std::int32_t* link = &tree;
     while (*link != slot) {
         piece& p = pieces_[static_cast<std::size_t>(*link)];
-        link = key < key_of(p.loc.xStart, p.loc.yStart) ? &p.low : &p.high;
+        link = key < key_of(p.x, p.y) ? &p.low : &p.high;
     }
     const piece& p = pieces_[static_cast<std::size_t>(slot)];
     *link = tree_merge(p.low, p.high);
@@ -227,8 +234,8 @@ void cut_session::finish(std::vector<siteLoc>& list) const
             continue;
         }
         for (std::int32_t slot = first; slot >= 0; slot = pieces_[static_cast<std::size_t>(slot)].next)
-            if (pieces_[static_cast<std::size_t>(slot)].loc.xCount != 0)
-                result.push_back(pieces_[static_cast<std::size_t>(slot)].loc);
+            if (pieces_[static_cast<std::size_t>(slot)].columns != 0)
+                result.push_back(loc_of(static_cast<std::int32_t>(array), pieces_[static_cast<std::size_t>(slot)]));
     }
     list.swap(result);
     for (const bool right : diagnostics_)

@@ -42,14 +42,17 @@ public:
     void finish(std::vector<siteLoc>& list) const;
 
 private:
+    // A piece has the steps of its array, which are not repeated here: 28
+    // bytes, where a typical cut writes four pieces a point.
     struct piece {
-        siteLoc loc;            // xCount 0 once the piece is gone
-        std::int32_t x1, y1;    // the far corner of its box
-        std::int32_t next;      // the next piece of the same array in list order, or -1
-        std::int32_t low, high; // the search tree: pieces that start before, and after
+        std::int32_t x, y;          // its first column and row
+        std::int32_t columns, rows; // columns 0 once the piece is gone
+        std::int32_t next;          // the next piece of the same array in list order, or -1
+        std::int32_t low, high;     // the search tree: pieces that start before, and after
     };
 
     std::int32_t add_piece(const siteLoc& loc, std::int32_t next);
+    siteLoc loc_of(std::int32_t array, const piece& p) const;
     void cut_whole(std::int32_t array, std::int32_t x, std::int32_t y);
     void cut_piece(std::int32_t array, std::int32_t slot, std::int32_t x, std::int32_t y);
     void note_diagnostics(const pieces& cut);
@@ -64,7 +67,7 @@ private:
     const VorkelPl_arch& arch_;
     cut_index index_;
     std::vector<std::int32_t> first_; // per array: its first piece; whole or gone (below) until then
-    std::vector<std::int32_t> tree_;  // per array: the root of its pieces' search tree, or -1
+    std::vector<std::int32_t> tree_;  // per array: the root of its pieces' search tree, -1 when empty
     std::vector<piece> pieces_;
     std::vector<std::int32_t> hits_;
     std::vector<bool> diagnostics_; // true: " Error" (a right piece), false: "Error"
