@@ -15,6 +15,7 @@ int build_side = 2048;
 bool sweep = false;
 void register_build_benchmarks();
 void register_lookup_and_cut_benchmarks();
+void register_cut_layout_benchmarks();
 void register_host_benchmarks();
 } // namespace vorkel::bench
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     vorkel::bench::register_build_benchmarks();
     vorkel::bench::register_lookup_and_cut_benchmarks();
+    vorkel::bench::register_cut_layout_benchmarks();
     vorkel::bench::register_host_benchmarks();
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -84,23 +84,55 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
     }
     std::sort(used.begin(), used.end());
 
-    // A class with fewer arrays than a neighbour one step coarser (in x, in y
-    // or in both) joins it: its arrays still lie in at most 2 x 2 of those
-    // cells, and a point asks one level fewer. Arrays cut to the reach's edge
-    // thus stay with their like.
+    // Every size class asked costs a point a look-up, and arrays of many
+    // sizes would make as many levels. So a class joins a coarser one (cells
+    // at least as wide and as high) where its arrays, at that level, would
+    // share cells with few others of their class: they still lie in at most
+    // 2 x 2 cells each, and crowded cells are kept apart. Coarser classes
+    // are settled first, and each class tries them coarsest first.
     std::array<std::uint16_t, classes * classes> joins{};
-    for (const std::uint16_t k : used) {
-        joins[k] = k;
-        const int a = k / classes, c = k % classes;
-        const int coarser[3] = {a + 1 < classes ? k + classes : k, c + 1 < classes ? k + 1 : k,
-                                a + 1 < classes && c + 1 < classes ? k + classes + 1 : k};
-        for (const int to : coarser)
-            if (in_class[static_cast<std::size_t>(to)] > in_class[joins[k]])
-                joins[k] = static_cast<std::uint16_t>(to);
-    }
     for (const std::uint16_t k : used)
-        if (joins[joins[k]] != joins[k])
-            joins[k] = k; // only one step: a class that others join stays
+        joins[k] = k;
+    if (used.size() > 1) {
+        std::vector<std::uint16_t> order(used);
+        std::sort(order.begin(), order.end(), [](std::uint16_t p, std::uint16_t q) {
+            return p / classes + p % classes > q / classes + q % classes;
+        });
+        std::vector<std::vector<std::uint32_t>> members(classes * classes);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (class_of[i] != out_of_reach)
+                members[class_of[i]].push_back(static_cast<std::uint32_t>(i));
+        std::vector<std::uint16_t> settled;
+        std::vector<std::uint64_t> cells;
+        for (const std::uint16_t k : order) {
+            const int a = k / classes, c = k % classes;
+            for (const std::uint16_t to : settled) {
+                const int ta = to / classes, tc = to % classes;
+                if (ta < a || tc < c)
+                    continue;
+                cells.clear();
+                for (const std::uint32_t i : members[k]) {
+                    const rel_box& r = boxes_[i];
+                    cell_span(r.x0, r.y0, r.x1, r.y1, ta, tc).each(
+                        [&](std::uint64_t cx, std::uint64_t cy) { cells.push_back(cx << 32 | cy); });
+                }
+                std::sort(cells.begin(), cells.end());
+                // How many others of its class an entry meets in its cell, on average.
+                std::uint64_t met = 0;
+                for (std::size_t from = 0, to_end = 0; from < cells.size(); from = to_end) {
+                    while (to_end < cells.size() && cells[to_end] == cells[from])
+                        ++to_end;
+                    met += (to_end - from) * (to_end - from - 1);
+                }
+                if (met <= 3 * cells.size()) {
+                    joins[k] = to;
+                    break;
+                }
+            }
+            if (joins[k] == k)
+                settled.push_back(k);
+        }
+    }
     std::array<std::uint32_t, classes * classes> in_level{};
     for (std::size_t i = 0; i < list.size(); ++i)
         if (class_of[i] != out_of_reach) {
