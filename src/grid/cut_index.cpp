@@ -98,15 +98,25 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
         std::sort(order.begin(), order.end(), [](std::uint16_t p, std::uint16_t q) {
             return p / classes + p % classes > q / classes + q % classes;
         });
+        // Only a class with few arrays, or no more than a coarser one has,
+        // tries: the try sorts its arrays' cells.
+        std::array<bool, classes * classes> tries{};
+        for (const std::uint16_t k : used)
+            for (const std::uint16_t to : used)
+                if (to != k && to / classes >= k / classes && to % classes >= k % classes &&
+                    (in_class[k] <= 64 || in_class[k] <= in_class[to]))
+                    tries[k] = true;
         std::vector<std::vector<std::uint32_t>> members(classes * classes);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (class_of[i] != out_of_reach)
+            if (class_of[i] != out_of_reach && tries[class_of[i]])
                 members[class_of[i]].push_back(static_cast<std::uint32_t>(i));
         std::vector<std::uint16_t> settled;
         std::vector<std::uint64_t> cells;
         for (const std::uint16_t k : order) {
             const int a = k / classes, c = k % classes;
             for (const std::uint16_t to : settled) {
+                if (!tries[k])
+                    break;
                 const int ta = to / classes, tc = to % classes;
                 if (ta < a || tc < c)
                     continue;
