@@ -51,8 +51,8 @@ void register_cut_layout_benchmarks()
 {
     const std::int32_t size = smoke ? 100 : 10000;
     for (const layout_kind kind : vorkel::test::hard_layouts) {
-        const std::string name = std::string("cut/layout=") + vorkel::test::name_of(kind) + "/K=" +
-                                 std::to_string(size) + "/n=" + std::to_string(size);
+        const std::string name = std::string("cut/layout=") + vorkel::test::name_of(kind) +
+                                 "/K=" + std::to_string(size) + "/n=" + std::to_string(size);
         benchmark::RegisterBenchmark(name.c_str(), layout_against_ring, kind, size, size)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)

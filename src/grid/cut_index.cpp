@@ -12,10 +12,7 @@ namespace vorkel::detail {
 namespace {
 
 // The smallest a with 2^a >= extent (extent from 1 to 2^32).
-int level_bits(std::uint64_t extent)
-{
-    return extent <= 1 ? 0 : 64 - __builtin_clzll(extent - 1);
-}
+int level_bits(std::uint64_t extent) { return extent <= 1 ? 0 : 64 - __builtin_clzll(extent - 1); }
 
 constexpr int classes = 33; // a and b each from 0 to 32
 
@@ -123,8 +120,9 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
                 cells.clear();
                 for (const std::uint32_t i : members[k]) {
                     const rel_box& r = boxes_[i];
-                    cell_span(r.x0, r.y0, r.x1, r.y1, ta, tc).each(
-                        [&](std::uint64_t cx, std::uint64_t cy) { cells.push_back(cx << 32 | cy); });
+                    cell_span(r.x0, r.y0, r.x1, r.y1, ta, tc).each([&](std::uint64_t cx, std::uint64_t cy) {
+                        cells.push_back(cx << 32 | cy);
+                    });
                 }
                 std::sort(cells.begin(), cells.end());
                 // How many others of its class an entry meets in its cell, on average.
@@ -198,8 +196,9 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
             l.starts.assign(static_cast<std::size_t>(nx * l.ny + 1), 0);
             for (auto it = first; it != last; ++it) {
                 const rel_box& r = boxes_[static_cast<std::size_t>(*it)];
-                cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each(
-                    [&](std::uint64_t cx, std::uint64_t cy) { ++l.starts[static_cast<std::size_t>(cx * l.ny + cy)]; });
+                cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each([&](std::uint64_t cx, std::uint64_t cy) {
+                    ++l.starts[static_cast<std::size_t>(cx * l.ny + cy)];
+                });
             }
             std::uint32_t total = 0;
             for (std::uint32_t& start : l.starts) {
@@ -219,8 +218,9 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
         occupied.reserve(static_cast<std::size_t>(here));
         for (auto it = first; it != last; ++it) {
             const rel_box& r = boxes_[static_cast<std::size_t>(*it)];
-            cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each(
-                [&](std::uint64_t cx, std::uint64_t cy) { occupied.emplace_back(cx << 32 | cy, *it); });
+            cell_span(r.x0, r.y0, r.x1, r.y1, l.a, l.b).each([&](std::uint64_t cx, std::uint64_t cy) {
+                occupied.emplace_back(cx << 32 | cy, *it);
+            });
         }
         std::sort(occupied.begin(), occupied.end());
         for (std::size_t k = 0; k < occupied.size(); ++k) {

@@ -65,10 +65,10 @@ private:
         int a = 0, b = 0;
         bool dense = true;
         std::uint64_t ny = 0;
-        std::vector<std::uint32_t> starts;  // dense: the first entry of every cell, and one past the last
-        std::vector<std::uint64_t> cells;   // sparse: the occupied cells, sorted
-        std::vector<std::uint32_t> firsts;  // sparse: the first entry of each of them, and one past the last
-        std::vector<std::int32_t> arrays;   // the entries, cell after cell
+        std::vector<std::uint32_t> starts; // dense: the first entry of every cell, and one past the last
+        std::vector<std::uint64_t> cells;  // sparse: the occupied cells, sorted
+        std::vector<std::uint32_t> firsts; // sparse: the first entry of each of them, and one past the last
+        std::vector<std::int32_t> arrays;  // the entries, cell after cell
 
         bool find(std::uint64_t cell, std::uint32_t& begin, std::uint32_t& end) const;
     };

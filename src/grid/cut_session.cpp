@@ -23,7 +23,8 @@ constexpr std::size_t most_pieces = static_cast<std::size_t>(std::numeric_limits
 // Ordered by row, then by column, both signed.
 std::uint64_t key_of(std::int32_t x, std::int32_t y)
 {
-    return std::uint64_t{static_cast<std::uint32_t>(y) ^ 0x80000000u} << 32 | (static_cast<std::uint32_t>(x) ^ 0x80000000u);
+    return std::uint64_t{static_cast<std::uint32_t>(y) ^ 0x80000000u} << 32 |
+           (static_cast<std::uint32_t>(x) ^ 0x80000000u);
 }
 
 std::uint64_t priority_of(std::int32_t slot)
@@ -198,7 +199,8 @@ std::int32_t cut_session::tree_merge(std::int32_t low, std::int32_t high)
 
 void cut_session::tree_insert(std::int32_t& tree, std::int32_t slot)
 {
-    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
+    const std::uint64_t key =
+        key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
     const std::uint64_t priority = priority_of(slot);
     std::int32_t* link = &tree;
     while (*link >= 0 && priority_of(*link) > priority) {
@@ -212,7 +214,8 @@ void cut_session::tree_insert(std::int32_t& tree, std::int32_t slot)
 
 void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
 {
-    const std::uint64_t key = key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
+    const std::uint64_t key =
+        key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
     std::int32_t* link = &tree;
     while (*link != slot) {
         piece& p = pieces_[static_cast<std::size_t>(*link)];

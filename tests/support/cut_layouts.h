@@ -26,13 +26,20 @@ inline constexpr layout_kind hard_layouts[] = {layout_kind::long_rows,   layout_
 inline const char* name_of(layout_kind kind)
 {
     switch (kind) {
-    case layout_kind::ring: return "ring";
-    case layout_kind::long_rows: return "long_rows";
-    case layout_kind::deep_rows: return "deep_rows";
-    case layout_kind::crossing: return "crossing";
-    case layout_kind::crowded: return "crowded";
-    case layout_kind::mixed_sizes: return "mixed_sizes";
-    case layout_kind::sparse_lattices: return "sparse_lattices";
+    case layout_kind::ring:
+        return "ring";
+    case layout_kind::long_rows:
+        return "long_rows";
+    case layout_kind::deep_rows:
+        return "deep_rows";
+    case layout_kind::crossing:
+        return "crossing";
+    case layout_kind::crowded:
+        return "crowded";
+    case layout_kind::mixed_sizes:
+        return "mixed_sizes";
+    case layout_kind::sparse_lattices:
+        return "sparse_lattices";
     }
     return "?";
 }
@@ -72,7 +79,9 @@ inline cut_layout make_layout(layout_kind kind, std::int32_t k, std::int32_t n)
         return ring_layout(k, n);
     cut_layout r;
     std::mt19937 rng(5);
-    auto below = [&](std::int64_t bound) { return static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(bound)); };
+    auto below = [&](std::int64_t bound) {
+        return static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(bound));
+    };
     std::int32_t side = 1;
     while (side * side < n)
         ++side;
@@ -127,7 +136,8 @@ inline cut_layout make_layout(layout_kind kind, std::int32_t k, std::int32_t n)
     if (kind == layout_kind::crowded || kind == layout_kind::mixed_sizes || kind == layout_kind::sparse_lattices)
         for (std::int32_t j = 0; j < k; ++j) {
             const siteLoc& a = r.regular[static_cast<std::size_t>(j % n)];
-            const std::int64_t w = std::int64_t{a.xStep} * (a.xCount - 1) + 1, h = std::int64_t{a.yStep} * (a.yCount - 1) + 1;
+            const std::int64_t w = std::int64_t{a.xStep} * (a.xCount - 1) + 1,
+                               h = std::int64_t{a.yStep} * (a.yCount - 1) + 1;
             r.global[static_cast<std::size_t>(j)] = {a.xStart + below(w), a.yStart + below(h), 1, 1, 1, 1};
         }
     std::shuffle(r.global.begin(), r.global.end(), rng);
