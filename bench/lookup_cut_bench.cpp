@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "cut_layouts.h"
 #include "reference.h"
 
 namespace vorkel::bench {
@@ -93,32 +94,18 @@ void row_lookups_against_inline(benchmark::State& state, std::int32_t n)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * setup.probes.size()));
 }
 
-// n "RegularIO" arrays of 2 x 256 locations, three columns apart, and K
-// single "GlobalIO" locations spread over them, each inside one array.
-struct io_ring {
-    std::vector<siteLoc> regular, global;
-};
-
-io_ring make_ring(std::int32_t k, std::int32_t n)
-{
-    io_ring r;
-    for (std::int32_t i = 0; i < n; ++i)
-        r.regular.push_back({3 * i, 0, 1, 1, 2, 256});
-    std::mt19937 rng(11);
-    for (std::int32_t j = 0; j < k; ++j) {
-        const std::int32_t i = j % n;
-        const std::int32_t slot = j / n; // distinct within one array
-        r.global.push_back(
-            {3 * i + slot % 2, (slot / 2 * 37 + static_cast<std::int32_t>(rng() % 2)) % 256, 1, 1, 1, 1});
-    }
-    return r;
-}
-
 void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t n)
 {
-    const io_ring ring = make_ring(k, n);
+    const vorkel::test::cut_layout ring = vorkel::test::ring_layout(k, n);
     double library = 0, literal = 0;
     bool checked = false;
+    {
+        // Untimed, once: the first call of a process also binds the library's
+        // symbols and brings the memory manager up to size.
+        owned_arch a;
+        a.add("RegularIO", ring.regular);
+        a.arch.removeOverlapFromIOSites(&a.add("GlobalIO", ring.global));
+    }
     for (auto _ : state) {
         owned_arch a;
         site& regular = a.add("RegularIO", ring.regular);
@@ -181,7 +168,7 @@ void register_lookup_and_cut_benchmarks()
             benchmark::RegisterBenchmark(name.c_str(), cut_against_reference, k, n)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond)
-                ->Iterations(smoke ? 1 : (k * n >= 10'000'000 ? 2 : 5));
+                ->Iterations(smoke ? 1 : (k * n >= 10'000'000 ? 3 : 5));
         }
 }
 

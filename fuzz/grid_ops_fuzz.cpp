@@ -84,10 +84,11 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 // every location, and one for every column even where no row is left (the
 // walk still visits it). The work of such a cut grows with it, so
 // out-of-domain cases keep it bounded: a campaign with walks of up to 2^14
-// steps spent two thirds of its time in them, at a third of the speed.
-constexpr double most_walk = 1 << 10;
+// steps spent two thirds of its time in them, at a third of the speed, and
+// with the library under coverage walks of 2^10 steps still took a quarter.
+constexpr double most_walk = 1 << 8;
 // The longest walk worth repeating on a copy to size a build (below).
-constexpr double most_walk_measured = 1 << 8;
+constexpr double most_walk_measured = 1 << 6;
 
 double walk_size(const std::vector<siteLoc>& locs)
 {
@@ -113,9 +114,12 @@ double walk_size(const std::vector<siteLoc>& locs)
 // the cut's walk is bounded first, as for the I/O cuts below. Measured over a
 // minute each, one worker, mixed inputs (before the library was built with
 // coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
-// with the same coverage.
-constexpr std::int64_t most_table_entries = std::int64_t{1} << 16;                // 256 KB a table
-constexpr std::int64_t most_cells = (std::int64_t{256} << 10) / sizeof(plmtCell); // 256 KB of matrix
+// with the same coverage. With the library under coverage, every comparison
+// of a table's walk is traced: caps of 256 KB then spent most of a mixed
+// input's time numbering tables; caps of 4 KB (below) run more than twice as
+// fast, with the same edges reached.
+constexpr std::int64_t most_table_entries = std::int64_t{1} << 10;              // 4 KB a table
+constexpr std::int64_t most_cells = (std::int64_t{4} << 10) / sizeof(plmtCell); // 4 KB of matrix
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 

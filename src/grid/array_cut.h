@@ -49,16 +49,22 @@ struct pieces {
 };
 
 // The pieces of an array whose box contains (x, y), in their order.
+// (ceiling(d / s) - 1 is the quotient, less one when s divides d.)
 inline pieces cut_pieces(const siteLoc& a, std::int32_t x, std::int32_t y)
 {
     const std::int64_t sx = cut_x_step(a.xStep);
     const std::int64_t sy = cut_y_step(a.yStep);
-    const std::int64_t dx = std::int64_t{x} - a.xStart;
-    const std::int64_t dy = std::int64_t{y} - a.yStart;
-    const std::int64_t last_below = (dy + sy - 1) / sy - 1;
-    const std::int64_t first_above = dy / sy + 1;
-    const std::int64_t last_left = (dx + sx - 1) / sx - 1;
-    const std::int64_t first_right = dx / sx + 1;
+    // Inside the box both offsets lie from 0 to 2^32 - 1: one 32-bit division
+    // each gives both indices on its axis, and a step of 1 needs none.
+    const auto dx = static_cast<std::uint32_t>(std::int64_t{x} - a.xStart);
+    const auto dy = static_cast<std::uint32_t>(std::int64_t{y} - a.yStart);
+    const std::uint32_t qx = sx == 1 ? dx : dx / static_cast<std::uint32_t>(sx);
+    const std::uint32_t qy = sy == 1 ? dy : dy / static_cast<std::uint32_t>(sy);
+    const bool on_column = std::int64_t{qx} * sx == dx, on_row = std::int64_t{qy} * sy == dy;
+    const std::int64_t last_below = std::int64_t{qy} - (on_row ? 1 : 0);
+    const std::int64_t first_above = std::int64_t{qy} + 1;
+    const std::int64_t last_left = std::int64_t{qx} - (on_column ? 1 : 0);
+    const std::int64_t first_right = std::int64_t{qx} + 1;
     const std::int64_t band_rows = first_above - last_below - 1;
 
     pieces r;

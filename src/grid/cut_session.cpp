@@ -1,226 +1,245 @@
-// The many-point cut: a spatial hash over the boxes of the current pieces,
-// chains that keep each original array's pieces in order, and pieces replaced
-// in place.
+// The many-point cut: the fixed index of the arrays, a chain per array that
+// keeps its pieces in list order, and a search tree per array over its pieces.
 #include "cut_session.h"
 
 #include "messages.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
+#include <new>
 
 namespace vorkel::detail {
 namespace {
 
-// A piece whose box spans more cells than this goes to the list scanned for
-// every point instead of into the cells.
-constexpr std::int64_t most_cells_per_piece = 4096;
-// A cell holding more entries than this makes the cells smaller.
-constexpr int crowded_cell = 64;
-constexpr std::uint64_t no_key = ~std::uint64_t{0};
+// first_ of an array no point has cut yet, and of one whose only location was cut.
+constexpr std::int32_t whole = -1;
+constexpr std::int32_t gone = -2;
+// tree_ of an array cut only once so far: most arrays are, and a chain of at
+// most four pieces needs no tree until a second point comes.
+constexpr std::int32_t no_tree_yet = -2;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+constexpr std::size_t most_pieces = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-bool overlaps(const cut_box& a, const cut_box& b)
+// Ordered by row, then by column, both signed.
+std::uint64_t key_of(std::int32_t x, std::int32_t y)
 {
-    return !(a.x1 < b.x0 || a.x0 > b.x1 || a.y1 < b.y0 || a.y0 > b.y1);
+    return std::uint64_t{static_cast<std::uint32_t>(y) ^ 0x80000000u} << 32 |
+           (static_cast<std::uint32_t>(x) ^ 0x80000000u);
 }
 
-std::uint64_t mix(std::uint64_t key)
+std::uint64_t priority_of(std::int32_t slot)
 {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
+    std::uint64_t h = static_cast<std::uint64_t>(slot) + 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 29;
+    return h;
 }
 
 } // namespace
 
 cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach,
                          std::int64_t points)
-    : arch_(arch), reach_(reach)
+    : list_(list), arch_(arch), index_(list, reach), first_(list.size(), whole), tree_(list.size(), no_tree_yet),
+      alive_(list.size())
 {
-    // Cells sized so that about one point falls into each.
-    const double area = static_cast<double>(reach.x1 - reach.x0 + 1) * static_cast<double>(reach.y1 - reach.y0 + 1);
-    cell_ = std::max<std::int64_t>(
-        1, static_cast<std::int64_t>(std::sqrt(area / static_cast<double>(std::max<std::int64_t>(1, points)))));
-    cell_ = std::min<std::int64_t>(cell_, std::int64_t{1} << 30);
-
-    // The first cut on a list writes the steps in use back into every array.
-    pieces_.reserve(list.size() + list.size() / 2);
-    first_.reserve(list.size());
-    for (const siteLoc& a : list) {
-        const auto root = static_cast<std::int32_t>(first_.size());
-        first_.push_back(static_cast<std::int32_t>(pieces_.size()));
-        const siteLoc loc = with_cut_steps(a);
-        pieces_.push_back({loc, box_of(loc), root, -1, true});
-    }
-    rebuild_index();
+    // The first cut of an array makes up to four pieces, a later one up to
+    // three more; room for that without regrowing, within reason.
+    const std::int64_t expected = std::min<std::int64_t>(points, static_cast<std::int64_t>(list.size()) * 4);
+    pieces_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(4 * expected + 16, std::int64_t{1} << 20)));
 }
 
-std::int32_t* cut_session::head_of(std::uint64_t key, bool create)
+std::int32_t cut_session::add_piece(const siteLoc& loc, std::int32_t next)
 {
-    if (keys_.empty()) {
-        if (!create)
-            return nullptr;
-        grow_table();
-    }
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(mix(key)) & mask;; i = (i + 1) & mask) {
-        if (keys_[i] == key)
-            return &heads_[i];
-        if (keys_[i] == no_key) {
-            if (!create)
-                return nullptr;
-            if (2 * (used_ + 1) > keys_.size()) {
-                grow_table();
-                return head_of(key, true);
-            }
-            keys_[i] = key;
-            heads_[i] = -1;
-            ++used_;
-            return &heads_[i];
-        }
-    }
+    if (pieces_.size() >= most_pieces)
+        throw std::bad_alloc();
+    const auto slot = static_cast<std::int32_t>(pieces_.size());
+    pieces_.push_back({loc.xStart, loc.yStart, loc.xCount, loc.yCount, next, -1, -1});
+    return slot;
 }
 
-void cut_session::grow_table()
+siteLoc cut_session::loc_of(std::int32_t array, const piece& p) const
 {
-    std::vector<std::uint64_t> old_keys(std::max<std::size_t>(64, keys_.size() * 2), no_key);
-    std::vector<std::int32_t> old_heads(old_keys.size(), -1);
-    old_keys.swap(keys_);
-    old_heads.swap(heads_);
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t j = 0; j < old_keys.size(); ++j) {
-        if (old_keys[j] == no_key)
-            continue;
-        std::size_t i = static_cast<std::size_t>(mix(old_keys[j])) & mask;
-        while (keys_[i] != no_key)
-            i = (i + 1) & mask;
-        keys_[i] = old_keys[j];
-        heads_[i] = old_heads[j];
-    }
+    const siteLoc& a = list_[static_cast<std::size_t>(array)];
+    return {p.x, p.y, cut_x_step(a.xStep), cut_y_step(a.yStep), p.columns, p.rows};
 }
 
-void cut_session::index(std::int32_t slot)
+void cut_session::note_diagnostics(const pieces& cut)
 {
-    const cut_box& b = pieces_[static_cast<std::size_t>(slot)].box;
-    // Only a piece that some point can reach is worth indexing.
-    if (b.empty() || reach_.empty() || !overlaps(b, reach_))
-        return;
-    const std::int64_t cx0 = floor_div(std::max(b.x0, reach_.x0), cell_),
-                       cx1 = floor_div(std::min(b.x1, reach_.x1), cell_);
-    const std::int64_t cy0 = floor_div(std::max(b.y0, reach_.y0), cell_),
-                       cy1 = floor_div(std::min(b.y1, reach_.y1), cell_);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > most_cells_per_piece) {
-        wide_.push_back(slot);
-        return;
-    }
-    for (std::int64_t cx = cx0; cx <= cx1; ++cx)
-        for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-            std::int32_t* head = head_of((static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
-                                             static_cast<std::uint32_t>(cy),
-                                         true);
-            entries_.push_back({slot, *head});
-            *head = static_cast<std::int32_t>(entries_.size() - 1);
-        }
-}
-
-void cut_session::rebuild_index()
-{
-    keys_.clear();
-    heads_.clear();
-    used_ = 0;
-    entries_.clear();
-    wide_.clear();
-    for (std::size_t slot = 0; slot < pieces_.size(); ++slot)
-        if (pieces_[slot].alive)
-            index(static_cast<std::int32_t>(slot));
+    for (int i = 0; i < cut.count; ++i)
+        if (cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right)
+            if (row_lacks_tile(arch_, cut.band_y))
+                diagnostics_.push_back(cut.kind[i] == piece_kind::right);
 }
 
 void cut_session::cut(std::int32_t x, std::int32_t y)
 {
     hits_.clear();
-    const std::int64_t cx = floor_div(x, cell_), cy = floor_div(y, cell_);
-    const cut_box cell{cx * cell_, cy * cell_, cx * cell_ + cell_ - 1, cy * cell_ + cell_ - 1};
-    std::int32_t* link = head_of(
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy), false);
-    // Walk the cell's chain, unlinking entries of pieces that are gone or that
-    // no longer reach this cell (a replaced piece keeps its slot but shrinks).
-    int length = 0;
-    while (link != nullptr && *link >= 0) {
-        const entry& e = entries_[static_cast<std::size_t>(*link)];
-        const piece& p = pieces_[static_cast<std::size_t>(e.slot)];
-        if (!p.alive || !overlaps(p.box, cell)) {
-            *link = e.next;
+    index_.for_each_containing(x, y, [this](std::int32_t array) { hits_.push_back(array); });
+    if (hits_.empty())
+        return;
+    // The one-at-a-time cut meets the arrays in list order, and writes their diagnostics so.
+    if (hits_.size() > 1)
+        std::sort(hits_.begin(), hits_.end());
+    const std::uint64_t key = key_of(x, y);
+    for (const std::int32_t array : hits_) {
+        const std::int32_t first = first_[static_cast<std::size_t>(array)];
+        if (first == whole) {
+            cut_whole(array, x, y);
             continue;
         }
-        if (p.box.contains(x, y))
-            hits_.push_back({p.root, e.slot});
-        ++length;
-        link = &entries_[static_cast<std::size_t>(*link)].next;
-    }
-    std::size_t kept = 0;
-    for (const std::int32_t slot : wide_) {
-        const piece& p = pieces_[static_cast<std::size_t>(slot)];
-        if (!p.alive)
+        if (first == gone)
             continue;
-        if (p.box.contains(x, y))
-            hits_.push_back({p.root, slot});
-        wide_[kept++] = slot;
-    }
-    wide_.resize(kept);
-
-    // One hit per original array at most; the one-at-a-time cut meets them in list order.
-    std::sort(hits_.begin(), hits_.end(), [](const hit& a, const hit& b) { return a.root < b.root; });
-    for (const hit& h : hits_)
-        replace(h.slot, x, y);
-
-    if (length > crowded_cell && cell_ > 1 && rebuilds_left_ > 0) {
-        --rebuilds_left_;
-        cell_ = std::max<std::int64_t>(1, cell_ / 4);
-        rebuild_index();
+        std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
+        if (tree == no_tree_yet) {
+            tree = -1;
+            for (std::int32_t s = first; s >= 0; s = pieces_[static_cast<std::size_t>(s)].next)
+                tree_insert(tree, s);
+        }
+        const std::int32_t slot = last_at_or_before(tree_[static_cast<std::size_t>(array)], key);
+        if (slot < 0)
+            continue;
+        const piece& p = pieces_[static_cast<std::size_t>(slot)];
+        const siteLoc& a = list_[static_cast<std::size_t>(array)];
+        if (x >= p.x && y >= p.y && x <= p.x + std::int64_t{cut_x_step(a.xStep)} * (p.columns - 1) &&
+            y <= p.y + std::int64_t{cut_y_step(a.yStep)} * (p.rows - 1))
+            cut_piece(array, slot, x, y);
     }
 }
 
-// The first piece takes the slot of the piece it replaces, so the chain and the
-// index entries stay valid (its box lies inside the old one); the others are
-// linked in behind it and indexed.
-void cut_session::replace(std::int32_t slot, std::int32_t x, std::int32_t y)
+// An array's first cut: its pieces become its chain and its tree.
+void cut_session::cut_whole(std::int32_t array, std::int32_t x, std::int32_t y)
 {
-    const pieces cut = cut_pieces(pieces_[static_cast<std::size_t>(slot)].loc, x, y);
-    for (int i = 0; i < cut.count; ++i)
-        if (cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right)
-            if (row_lacks_tile(arch_, cut.band_y))
-                diagnostics_.push_back(cut.kind[i] == piece_kind::right);
+    const pieces cut = cut_pieces(list_[static_cast<std::size_t>(array)], x, y);
+    note_diagnostics(cut);
     if (cut.count == 0) {
-        pieces_[static_cast<std::size_t>(slot)].alive = false;
+        first_[static_cast<std::size_t>(array)] = gone;
+        --alive_;
         return;
     }
-    const std::int32_t root = pieces_[static_cast<std::size_t>(slot)].root;
-    std::int32_t after = pieces_[static_cast<std::size_t>(slot)].next;
-    for (int i = cut.count - 1; i >= 1; --i) {
-        const auto fresh = static_cast<std::int32_t>(pieces_.size());
-        pieces_.push_back({cut.piece[i], box_of(cut.piece[i]), root, after, true});
-        after = fresh;
-        index(fresh);
+    std::int32_t after = -1;
+    for (int i = cut.count - 1; i >= 0; --i)
+        after = add_piece(cut.piece[i], after);
+    first_[static_cast<std::size_t>(array)] = after;
+    alive_ += static_cast<std::size_t>(cut.count) - 1;
+}
+
+// The first piece takes the slot of the piece it replaces, so the chain stays
+// linked; the others follow it. All of them lie, in the tree's order, between
+// the old piece and the one after it, so the slot keeps its place in the tree
+// though its key may change, and the others go in beside it.
+void cut_session::cut_piece(std::int32_t array, std::int32_t slot, std::int32_t x, std::int32_t y)
+{
+    const pieces cut = cut_pieces(loc_of(array, pieces_[static_cast<std::size_t>(slot)]), x, y);
+    note_diagnostics(cut);
+    std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
+    if (cut.count == 0) {
+        tree_erase(tree, slot);
+        pieces_[static_cast<std::size_t>(slot)].columns = 0;
+        --alive_;
+        return;
     }
-    piece& first = pieces_[static_cast<std::size_t>(slot)];
-    first.loc = cut.piece[0];
-    first.box = box_of(cut.piece[0]);
-    first.next = after;
+    std::int32_t after = pieces_[static_cast<std::size_t>(slot)].next;
+    for (int i = cut.count - 1; i >= 1; --i)
+        after = add_piece(cut.piece[i], after);
+    piece& p = pieces_[static_cast<std::size_t>(slot)];
+    p = {cut.piece[0].xStart, cut.piece[0].yStart, cut.piece[0].xCount, cut.piece[0].yCount, after, p.low, p.high};
+    for (std::int32_t s = after, i = 1; i < cut.count; s = pieces_[static_cast<std::size_t>(s)].next, ++i)
+        tree_insert(tree, s);
+    alive_ += static_cast<std::size_t>(cut.count) - 1;
+}
+
+std::int32_t cut_session::last_at_or_before(std::int32_t tree, std::uint64_t key) const
+{
+    std::int32_t best = -1;
+    while (tree >= 0) {
+        const piece& p = pieces_[static_cast<std::size_t>(tree)];
+        if (key_of(p.x, p.y) <= key) {
+            best = tree;
+            tree = p.high;
+        } else {
+            tree = p.low;
+        }
+    }
+    return best;
+}
+
+// Into the pieces before `key` and those from it on.
+void cut_session::tree_split(std::int32_t tree, std::uint64_t key, std::int32_t& low, std::int32_t& high)
+{
+    if (tree < 0) {
+        low = high = -1;
+        return;
+    }
+    piece& p = pieces_[static_cast<std::size_t>(tree)];
+    if (key_of(p.x, p.y) < key) {
+        tree_split(p.high, key, p.high, high);
+        low = tree;
+    } else {
+        tree_split(p.low, key, low, p.low);
+        high = tree;
+    }
+}
+
+std::int32_t cut_session::tree_merge(std::int32_t low, std::int32_t high)
+{
+    if (low < 0)
+        return high;
+    if (high < 0)
+        return low;
+    if (priority_of(low) > priority_of(high)) {
+        piece& p = pieces_[static_cast<std::size_t>(low)];
+        p.high = tree_merge(p.high, high);
+        return low;
+    }
+    piece& p = pieces_[static_cast<std::size_t>(high)];
+    p.low = tree_merge(low, p.low);
+    return high;
+}
+
+void cut_session::tree_insert(std::int32_t& tree, std::int32_t slot)
+{
+    const std::uint64_t key =
+        key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
+    const std::uint64_t priority = priority_of(slot);
+    std::int32_t* link = &tree;
+    while (*link >= 0 && priority_of(*link) > priority) {
+        piece& p = pieces_[static_cast<std::size_t>(*link)];
+        link = key < key_of(p.x, p.y) ? &p.low : &p.high;
+    }
+    piece& fresh = pieces_[static_cast<std::size_t>(slot)];
+    tree_split(*link, key, fresh.low, fresh.high);
+    *link = slot;
+}
+
+void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
+{
+    const std::uint64_t key =
+        key_of(pieces_[static_cast<std::size_t>(slot)].x, pieces_[static_cast<std::size_t>(slot)].y);
+    std::int32_t* link = &tree;
+    while (*link != slot) {
+        piece& p = pieces_[static_cast<std::size_t>(*link)];
+        link = key < key_of(p.x, p.y) ? &p.low : &p.high;
+    }
+    const piece& p = pieces_[static_cast<std::size_t>(slot)];
+    *link = tree_merge(p.low, p.high);
 }
 
 void cut_session::finish(std::vector<siteLoc>& list) const
 {
     std::vector<siteLoc> result;
-    std::size_t alive = 0;
-    for (const piece& p : pieces_)
-        alive += p.alive ? 1 : 0;
-    result.reserve(alive);
-    for (const std::int32_t head : first_)
-        for (std::int32_t slot = head; slot >= 0; slot = pieces_[static_cast<std::size_t>(slot)].next)
-            if (pieces_[static_cast<std::size_t>(slot)].alive)
-                result.push_back(pieces_[static_cast<std::size_t>(slot)].loc);
+    result.reserve(alive_);
+    for (std::size_t array = 0; array < first_.size(); ++array) {
+        const std::int32_t first = first_[array];
+        if (first == whole) {
+            // Uncut, but the steps in use are written back all the same.
+            result.push_back(with_cut_steps(list_[array]));
+            continue;
+        }
+        for (std::int32_t slot = first; slot >= 0; slot = pieces_[static_cast<std::size_t>(slot)].next)
+            if (pieces_[static_cast<std::size_t>(slot)].columns != 0)
+                result.push_back(loc_of(static_cast<std::int32_t>(array), pieces_[static_cast<std::size_t>(slot)]));
+    }
     list.swap(result);
     for (const bool right : diagnostics_)
         messages::row_without_tile(right);

@@ -9,63 +9,69 @@
 #include <vector>
 
 #include "array_cut.h"
+#include "cut_index.h"
 
 namespace vorkel::detail {
 
-// The list is copied in at the start and written back by finish(), which also
-// writes the row diagnostics in the order the one-at-a-time cuts would have.
-// Until then the caller's list is untouched, so a failure to grow leaves it as
-// it was and nothing written.
+// The list is read in place and written back by finish(), which also writes
+// the row diagnostics in the order the one-at-a-time cuts would have. Until
+// then the caller's list is untouched, so a failure to grow leaves it as it
+// was and nothing written.
 //
-// Why it works: the pieces cut from one original array have disjoint boxes, so
-// a point lies in at most one piece per original array. A spatial hash over
-// the pieces' boxes finds the candidates; each original array keeps its pieces
-// in a chain, in order, and a piece is replaced in place by its own pieces.
+// Why it works: the arrays' boxes never change, so a fixed index finds the
+// arrays a point lies in. The pieces cut from one array have disjoint sets of
+// locations, and each is either a band of whole rows of the array or a part
+// of one row (a cut splits a band into the rows below, the rows above and the
+// two sides of its own row, and a part of a row only into its two sides). So
+// among an array's pieces ordered by their first row and then their first
+// column, the one that holds a point, if any, is the last one that starts at
+// or before the point: a search tree per array finds it. Each array also
+// keeps its pieces in a chain, in list order, and a piece is replaced in
+// place by its own pieces. An array no point reaches costs nothing beyond its
+// place in the index.
+//
+// Positions are 32-bit: past 2^31 - 1 pieces in one session it refuses with
+// std::bad_alloc, as memory not obtained would be, and the cut carries on
+// without it.
 class cut_session {
 public:
     // `reach` bounds every point that will be cut and `points` says about how
-    // many there are; together they size the hash cells.
+    // many there are, to size the room for pieces.
     cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach, std::int64_t points);
     void cut(std::int32_t x, std::int32_t y);
     void finish(std::vector<siteLoc>& list) const;
 
 private:
+    // A piece has the steps of its array, which are not repeated here: 28
+    // bytes, where a typical cut writes four pieces a point.
     struct piece {
-        siteLoc loc;
-        cut_box box;
-        std::int32_t root; // the original array it came from
-        std::int32_t next; // the next piece of the same original array, or -1
-        bool alive;
-    };
-    struct entry {
-        std::int32_t slot;
-        std::int32_t next; // the next entry of the same cell, or -1
-    };
-    struct hit {
-        std::int32_t root;
-        std::int32_t slot;
+        std::int32_t x, y;          // its first column and row
+        std::int32_t columns, rows; // columns 0 once the piece is gone
+        std::int32_t next;          // the next piece of the same array in list order, or -1
+        std::int32_t low, high;     // the search tree: pieces that start before, and after
     };
 
-    std::int32_t* head_of(std::uint64_t key, bool create);
-    void grow_table();
-    void index(std::int32_t slot);
-    void rebuild_index();
-    void replace(std::int32_t slot, std::int32_t x, std::int32_t y);
+    std::int32_t add_piece(const siteLoc& loc, std::int32_t next);
+    siteLoc loc_of(std::int32_t array, const piece& p) const;
+    void cut_whole(std::int32_t array, std::int32_t x, std::int32_t y);
+    void cut_piece(std::int32_t array, std::int32_t slot, std::int32_t x, std::int32_t y);
+    void note_diagnostics(const pieces& cut);
+    // The search tree over an array's pieces (a treap keyed by first row, then first column).
+    std::int32_t last_at_or_before(std::int32_t tree, std::uint64_t key) const;
+    void tree_insert(std::int32_t& tree, std::int32_t slot);
+    void tree_erase(std::int32_t& tree, std::int32_t slot);
+    void tree_split(std::int32_t tree, std::uint64_t key, std::int32_t& low, std::int32_t& high);
+    std::int32_t tree_merge(std::int32_t low, std::int32_t high);
 
+    const std::vector<siteLoc>& list_;
     const VorkelPl_arch& arch_;
-    cut_box reach_;
+    cut_index index_;
+    std::vector<std::int32_t> first_; // per array: its first piece; whole or gone (below) until then
+    std::vector<std::int32_t> tree_;  // per array: the root of its pieces' search tree, -1 when empty
     std::vector<piece> pieces_;
-    std::vector<std::int32_t> first_; // per original array: its first piece
-    std::int64_t cell_ = 1;
-    // Open addressing from a cell's key to the first entry of its chain.
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::int32_t> heads_;
-    std::size_t used_ = 0;
-    std::vector<entry> entries_;
-    std::vector<std::int32_t> wide_; // pieces spanning too many cells to index
-    std::vector<hit> hits_;
+    std::vector<std::int32_t> hits_;
     std::vector<bool> diagnostics_; // true: " Error" (a right piece), false: "Error"
-    int rebuilds_left_ = 16;
+    std::size_t alive_ = 0;         // arrays in the result
 };
 
 } // namespace vorkel::detail

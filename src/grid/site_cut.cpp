@@ -162,17 +162,20 @@ struct source_walk {
         y_last = std::min(a.yStart + std::int64_t{a.yStep} * (std::int64_t{a.yCount} - 1), int32_max);
     }
     bool empty() const { return x_last < x0 || y_last < y0; }
-    std::int64_t columns() const { return x_last < x0 ? 0 : (x_last - x0) / x_inc + 1; }
-    std::int64_t rows() const { return y_last < y0 ? 0 : (y_last - y0) / y_inc + 1; }
+    std::int64_t columns() const { return x_last < x0 ? 0 : steps(x_last - x0, x_inc) + 1; }
+    std::int64_t rows() const { return y_last < y0 ? 0 : steps(y_last - y0, y_inc) + 1; }
+    // Whole increments in a distance; most sources step by 1, and a division
+    // costs more than the rest of a point's walk.
+    static std::int64_t steps(std::int64_t distance, std::int64_t inc) { return inc == 1 ? distance : distance / inc; }
 
     // The same walk without the points outside `box`: cutting them changes nothing.
     source_walk within(const cut_box& box) const
     {
         source_walk w = *this;
         if (box.x0 > w.x0)
-            w.x0 += (box.x0 - w.x0 + w.x_inc - 1) / w.x_inc * w.x_inc;
+            w.x0 += steps(box.x0 - w.x0 + w.x_inc - 1, w.x_inc) * w.x_inc;
         if (box.y0 > w.y0)
-            w.y0 += (box.y0 - w.y0 + w.y_inc - 1) / w.y_inc * w.y_inc;
+            w.y0 += steps(box.y0 - w.y0 + w.y_inc - 1, w.y_inc) * w.y_inc;
         w.x_last = std::min(w.x_last, box.x1);
         w.y_last = std::min(w.y_last, box.y1);
         return w;
@@ -212,19 +215,23 @@ void VorkelPl_arch::removeOverlapFromSites(const site* source, site* target)
     std::int64_t points = 0;
     for (const siteLoc& a : source->locs) {
         const source_walk whole(a);
-        visits = visits || !whole.empty();
-        const source_walk w = whole.within(target_reach);
-        if (w.empty())
+        if (whole.empty())
             continue;
-        const std::int64_t x_end = w.x0 + (w.columns() - 1) * w.x_inc;
-        const std::int64_t y_end = w.y0 + (w.rows() - 1) * w.y_inc;
-        reach = reach.empty() ? cut_box{w.x0, w.y0, x_end, y_end}
-                              : cut_box{std::min(reach.x0, w.x0), std::min(reach.y0, w.y0), std::max(reach.x1, x_end),
-                                        std::max(reach.y1, y_end)};
+        visits = true;
+        // The points' extent inside the target's reach; the points themselves
+        // may lie further in, on their steps, but a box around them is enough.
+        const cut_box here{std::max(whole.x0, target_reach.x0), std::max(whole.y0, target_reach.y0),
+                           std::min(whole.x_last, target_reach.x1), std::min(whole.y_last, target_reach.y1)};
+        if (here.empty())
+            continue;
+        reach = reach.empty() ? here
+                              : cut_box{std::min(reach.x0, here.x0), std::min(reach.y0, here.y0),
+                                        std::max(reach.x1, here.x1), std::max(reach.y1, here.y1)};
         // Only a size hint: saturate rather than overflow.
         constexpr double most = 4.0e18;
-        const double here = std::min(most, static_cast<double>(w.columns()) * static_cast<double>(w.rows()));
-        points = static_cast<std::int64_t>(std::min(most, static_cast<double>(points) + here));
+        const double count = static_cast<double>(source_walk::steps(here.x1 - here.x0, whole.x_inc) + 1) *
+                             static_cast<double>(source_walk::steps(here.y1 - here.y0, whole.y_inc) + 1);
+        points = static_cast<std::int64_t>(std::min(most, static_cast<double>(points) + count));
     }
     if (!visits)
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arch_fixture.h"
+#include "cut_layouts.h"
 #include "memory_probe.h"
 #include "reference.h"
 #include "twin.h"
@@ -201,9 +202,10 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
 }
 
 // The many-point cut's rarer roads: 70 to 300 overlapping "RegularIO" arrays,
-// so that cells crowd and are rebuilt smaller and pieces span too many cells
-// to index; a dense "GlobalIO" source, so that the cell table grows; and a
-// grid held whose row table has gaps, so that the row diagnostics are written.
+// so that a point lies in many arrays at once and arrays of many sizes share
+// the index; a dense "GlobalIO" source, so that one array is cut many times
+// and its pieces are searched; and a grid held whose row table has gaps, so
+// that the row diagnostics are written.
 TEST(Differential, CrowdedCutsMatchTheLiteralReference)
 {
     for (std::uint32_t key = 1; key <= 6; ++key) {
@@ -243,6 +245,36 @@ TEST(Differential, CrowdedCutsMatchTheLiteralReference)
         ASSERT_EQ(lib_text, ref_out.str()) << "case " << key;
         ASSERT_EQ(difference(p), "") << "case " << key;
     }
+}
+
+// The layouts the benchmarks measure as the cut's hardest, small enough for
+// the reference: long, crossing and crowded rows, many points in one array
+// (a search tree per array), arrays of every size (size classes joined or
+// kept apart), a cell table too sparse to be dense.
+TEST(Differential, HardLayoutsMatchTheLiteralReference)
+{
+    const struct {
+        std::int32_t k, n;
+    } sizes[] = {{300, 300}, {2000, 150}, {3000, 20}};
+    std::vector<layout_kind> kinds{layout_kind::ring};
+    kinds.insert(kinds.end(), std::begin(hard_layouts), std::end(hard_layouts));
+    for (const layout_kind kind : kinds)
+        for (const auto& size : sizes) {
+            const cut_layout layout = make_layout(kind, size.k, size.n);
+            twin p(std::vector<reference::ref_site>{{"RegularIO", layout.regular}, {"GlobalIO", layout.global}});
+            std::ostringstream ref_out;
+            std::string lib_text;
+            {
+                stdout_capture out;
+                EXPECT_TRUE(p.lib.removeOverlapFromIOSites(&p.lib_site(1)));
+                lib_text = out.text();
+            }
+            EXPECT_TRUE(p.ref.remove_overlap_from_io_sites(1, ref_out));
+            const std::string what = std::string(name_of(kind)) + ", K = " + std::to_string(size.k) +
+                                     ", n = " + std::to_string(size.n);
+            EXPECT_EQ(lib_text, ref_out.str()) << what;
+            EXPECT_EQ(difference(p), "") << what;
+        }
 }
 
 } // namespace
