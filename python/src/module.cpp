@@ -1,6 +1,6 @@
 // The extension module vorkel._vorkel: the architecture class with the
 // library's members, its attributes, the numpy views and lookups, the
-// inspector's outputs and reader, and the translation of every failure into
+// inspector's outputs and readers, and the translation of every failure into
 // the package's exceptions (vorkel.errors).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -16,6 +16,7 @@
 #include "arch_file.h"
 #include "architecture.h"
 #include "grid_views.h"
+#include "importers.h"
 #include "inspector_outputs.h"
 #include "lookups.h"
 
@@ -180,21 +181,25 @@ std::string output(const architecture& a, const vorkel::python::output_request& 
     });
 }
 
+// read() run without the GIL, the reader's refusals as the package's (the
+// GIL is taken back as the exception leaves the try block).
 template <typename Read>
-py::list read_description(Read&& read)
+auto reading_input(Read&& read)
 {
     try {
-        vorkel::inspector::arch_description d;
-        {
-            py::gil_scoped_release unlocked;
-            d = read();
-        }
-        return description_sites(d);
+        py::gil_scoped_release unlocked;
+        return read();
     } catch (const vorkel::inspector::input_error& e) {
         raise(error_class("InputError")(e.what()));
     } catch (const vorkel::inspector::limit_error& e) {
         raise(error_class("LimitError")(e.what()));
     }
+}
+
+template <typename Read>
+py::list read_description(Read&& read)
+{
+    return description_sites(reading_input(read));
 }
 
 // f(architecture) as a method or property, run under the reader's hold.
@@ -416,16 +421,28 @@ only those tile columns and rows.)")
             R"(The inspector's interactive page of the grid: one self-contained HTML document.)");
 
     m.def(
-        "_read_file",
-        [](const std::string& path, std::int64_t max_bytes) {
-            return read_description([&] { return vorkel::inspector::read_arch_file(path, max_bytes); });
-        },
-        py::arg("path"), py::arg("max_bytes"));
-    m.def(
         "_read_text",
         [](const std::string& name, const std::string& text) {
             return read_description([&] { return vorkel::inspector::read_arch_text(name, text); });
         },
         py::arg("name"), py::arg("text"));
+    m.def(
+        "_read_architecture",
+        [](std::string path, std::string format, std::string layout, std::optional<std::int32_t> width,
+           std::optional<std::int32_t> height, std::int32_t die,
+           std::vector<std::pair<std::string, std::string>> site_map, bool extra_cells, std::int64_t max_bytes) {
+            const vorkel::python::load_request q{std::move(path), std::move(format), std::move(layout), width,
+                                                 height, die, std::move(site_map), extra_cells, max_bytes};
+            vorkel::python::loaded got = reading_input([&] { return vorkel::python::read_any(q); });
+            return py::make_tuple(description_sites(got.arch), got.warnings);
+        },
+        py::arg("path"), py::arg("format"), py::arg("layout"), py::arg("width"), py::arg("height"), py::arg("die"),
+        py::arg("site_map"), py::arg("extra_cells"), py::arg("max_bytes"));
+    m.def(
+        "_list_layouts",
+        [](const std::string& path, const std::string& format, std::int64_t max_bytes) {
+            return reading_input([&] { return vorkel::python::layouts_of(path, format, max_bytes); });
+        },
+        py::arg("path"), py::arg("format"), py::arg("max_bytes"));
     m.attr("_default_max_input_bytes") = vorkel::inspector::default_max_input_bytes;
 }

@@ -16,14 +16,16 @@ import html as _html
 import json as _json
 import operator as _operator
 import os as _os
+import warnings as _warnings
 
 import numpy as _np
 
-from . import _vorkel
-from .errors import (BusyError, InputError, LimitError, NoGridError, OverlapError, RangeError, VorkelError)
+from . import _reading, _vorkel
+from .errors import (BusyError, InputError, InputWarning, LimitError, NoGridError, OverlapError, RangeError,
+                     VorkelError)
 
-__all__ = ["Architecture", "load", "loads", "VorkelError", "OverlapError", "RangeError", "InputError",
-           "LimitError", "NoGridError", "BusyError"]
+__all__ = ["Architecture", "load", "loads", "list_layouts", "VorkelError", "OverlapError", "RangeError",
+           "InputError", "InputWarning", "LimitError", "NoGridError", "BusyError"]
 
 _INT32 = _np.iinfo(_np.int32)
 
@@ -110,16 +112,46 @@ class Architecture(_vorkel._Architecture):
         return f"<vorkel.Architecture {self.label!r}: {len(self.sites)} site types, {grid}>"
 
 
-def load(path, max_bytes=_vorkel._default_max_input_bytes):
-    """Read an architecture description (the inspector's JSON format) with the
-    inspector's reader: it refuses the same inputs with the same messages
-    (:class:`InputError`, :class:`LimitError` beyond ``max_bytes``)."""
-    path = _os.fspath(path)
-    return Architecture(_vorkel._read_file(path, int(max_bytes)), label=path)
+def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_cells=False,
+         max_bytes=_vorkel._default_max_input_bytes):
+    """Read an architecture in any format the inspector reads, with its reader.
+
+    ``format`` is ``"json"`` (the inspector's own), ``"vpr"`` (a VPR
+    architecture file) or ``"icebox"`` (an iCE40 chip database), or None to
+    tell it by the content. For a VPR file, ``layout`` names a fixed layout,
+    ``size`` (``W``, or ``(W, H)``; H else from the aspect ratio) builds the
+    auto layout and ``die`` chooses the die of a layered one. ``extra_cells``
+    gives an iCE40 device one site type per extra cell name. ``site_map``
+    renames site types, ``{FROM: TO}``; several names onto one join their
+    arrays. The options are the tool's ``--format``, ``--layout``, ``--size``,
+    ``--die``, ``--extra-cells`` and ``--site-map``, with its rules.
+
+    The file and the options that do not fit it raise :class:`InputError`
+    with the tool's message (:class:`LimitError` beyond ``max_bytes``); the
+    reader's notes about the file are issued as :class:`InputWarning`.
+    Arguments of the wrong type or range raise TypeError or ValueError.
+    """
+    sites, notes = _reading.read(path, format, layout, size, die, site_map, extra_cells, max_bytes)
+    for note in notes:
+        _warnings.warn(note, InputWarning, stacklevel=2)
+    return Architecture(sites, label=_os.fspath(path))
+
+
+def list_layouts(path, format=None, max_bytes=_vorkel._default_max_input_bytes):
+    """The layouts of a VPR architecture file, one str each, as ``vorkel-grid
+    --list-layouts`` prints them: ``'auto, aspect ratio 1.5'``, ``'fixed
+    "small" 10 x 8'``, ``'fixed "stacked" 6 x 6, dies 0 1'``.
+
+    A file of another format raises :class:`InputError` with the tool's
+    message; ``format="vpr"`` reads the file as VPR whatever its content.
+    """
+    return _reading.layouts(path, format, max_bytes)
 
 
 def loads(text, name="<string>"):
-    """The same for a description already read; ``name`` names it in messages."""
+    """An architecture description in the inspector's JSON format, already
+    read; ``name`` names it in messages. The other formats are read from
+    files, with :func:`load`."""
     if isinstance(text, bytes):
         text = text.decode("utf-8")
     return Architecture(_vorkel._read_text(name, text), label=name)

@@ -1,12 +1,13 @@
 # Type stubs of the package vorkel: what editors complete.
 import os
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Any, Literal, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
 from ._vorkel import _Architecture
-from .errors import (BusyError as BusyError, InputError as InputError, LimitError as LimitError,
+from .errors import (BusyError as BusyError, InputError as InputError, InputWarning as InputWarning,
+                     LimitError as LimitError,
                      NoGridError as NoGridError, OverlapError as OverlapError, RangeError as RangeError,
                      VorkelError as VorkelError)
 
@@ -25,7 +26,14 @@ class Architecture(_Architecture):
         """The inspector's JSON report (format 3) as a dict."""
     def _repr_html_(self) -> Optional[str]: ...
 
-def load(path: Union[str, os.PathLike[str]], max_bytes: int = ...) -> Architecture:
-    """Read an architecture description with the inspector's reader."""
+_Format = Literal["json", "vpr", "icebox"]
+
+def load(path: Union[str, os.PathLike[str]], format: Optional[_Format] = None, layout: Optional[str] = None,
+         size: Union[int, Tuple[int, int], None] = None, die: int = 0, site_map: Optional[Mapping[str, str]] = None,
+         extra_cells: bool = False, max_bytes: int = ...) -> Architecture:
+    """Read an architecture in any format the inspector reads, with its reader."""
 def loads(text: Union[str, bytes], name: str = "<string>") -> Architecture:
-    """The same for a description already read."""
+    """An architecture description in the inspector's JSON format, already read."""
+def list_layouts(path: Union[str, os.PathLike[str]], format: Optional[_Format] = None,
+                 max_bytes: int = ...) -> list[str]:
+    """The layouts of a VPR architecture file, as vorkel-grid --list-layouts prints them."""

@@ -52,8 +52,16 @@ class RangeError(VorkelError, ValueError):
 
 
 class InputError(VorkelError, ValueError):
-    """An architecture description that ``load``/``loads`` refuse; the message
-    names the file and the place in it, as the inspector's does."""
+    """An architecture file that ``load``/``loads``/``list_layouts`` refuse,
+    or an option that does not fit it; the message is the inspector's, naming
+    the file and the place in it."""
+
+
+class InputWarning(UserWarning):
+    """A note of the reader about the file it read, as the inspector prints it
+    on its standard error: a VPR tag skipped beyond the grid, blocks replaced
+    or kept at an equal priority, site types of different block sizes joined
+    by a site map. The file is read all the same."""
 
 
 class LimitError(VorkelError):

@@ -30,9 +30,10 @@ def run_tool(path, flags=(), extra=()):
     return done.returncode, done.stdout, done.stderr
 
 
-def tool_report(path, flags=(), lookups=()):
-    """The inspector's --json --tiles report, with these lookups answered."""
-    extra = ["--json", "--tiles", "-q"]
+def tool_report(path, flags=(), lookups=(), options=()):
+    """The inspector's --json --tiles report, with these lookups answered and
+    these options of its readers."""
+    extra = ["--json", "--tiles", "-q", *options]
     for x, y in lookups:
         extra += ["--lookup", f"{x},{y}"]
     status, out, err = run_tool(path, flags, extra)
