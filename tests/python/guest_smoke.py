@@ -1,7 +1,8 @@
 """The package through its allocating paths, numpy imported first, for a run
 under Valgrind memcheck: builds (a complete one, an overlap, a range error),
 views kept past release, cuts that regrow lists, lookups, the inspector's
-outputs and a load. Exit 0 when every answer is the expected one."""
+outputs and loads of our JSON, a VPR file (its XML parser a shared library
+of its own) and a chip database. Exit 0 when every answer is the expected one."""
 import os
 import numpy as np  # the C++ runtime is loaded by numpy's extensions first
 
@@ -34,5 +35,16 @@ except vorkel.RangeError:
     pass
 else:
     raise AssertionError("no range error")
-del arch, clash
+fixtures = os.path.join(source, "tests", "tools", "vorkel-grid", "import", "fixtures")
+vpr = vorkel.load(os.path.join(fixtures, "small.xml"), size=12, site_map={"clb": "core", "memory": "memoryDmux"})
+vpr.build()
+assert vpr.max_tile_x == 11 and vorkel.list_layouts(os.path.join(fixtures, "small.xml")) == ["auto, aspect ratio 1.5"]
+try:
+    vorkel.load(os.path.join(fixtures, "gridlocations.xml"))
+except vorkel.InputError:
+    pass
+else:
+    raise AssertionError("no input error")
+assert vorkel.load(os.path.join(fixtures, "tiny.chipdb")).site_names[0] == "RegularIO"
+del arch, clash, vpr
 print("guest smoke: ok")

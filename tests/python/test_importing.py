@@ -100,15 +100,15 @@ def test_a_file_the_tool_refuses_is_an_input_error_with_its_message(tmp_path, wh
     assert str(caught.value) == tool_message(path, tool), what
 
 
-@pytest.mark.parametrize("name, options", [
-    ("two_layouts.xml", []),           # two fixed layouts: a choice to make, and the list of them
-    ("gridlocations.xml", []),         # the older form of placing blocks
-    ("tiny.chipdb", ["--list-layouts"]),
+@pytest.mark.parametrize("call, name, options", [
+    ("load", "two_layouts.xml", []),            # two fixed layouts: a choice to make, and the list of them
+    ("load", "gridlocations.xml", []),          # the older form of placing blocks
+    ("list_layouts", "tiny.chipdb", ["--list-layouts"]),
 ])
-def test_the_importers_fixtures_refused_as_the_tool_refuses_them(name, options):
+def test_the_importers_fixtures_refused_as_the_tool_refuses_them(call, name, options):
     path = FIXTURES / name
     with pytest.raises(vorkel.InputError) as caught:
-        (vorkel.list_layouts if options else vorkel.load)(path)
+        getattr(vorkel, call)(path)
     assert str(caught.value) == tool_message(path, options)
 
 
