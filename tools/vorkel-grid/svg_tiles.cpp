@@ -1,6 +1,7 @@
 // The tiles of the picture for a view small enough: one square per tile with
 // a tooltip (svg_blocks.cpp draws the large ones).
 #include "svg_drawing.h"
+#include "text_format.h"
 
 namespace vorkel::inspector::svg {
 
@@ -22,8 +23,8 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
         for (const coord_t tile : groups[g]) {
             const plmtCell& cell = a.plmtMatrix[std::int64_t{tile.x} * grid_rows + tile.y];
             out << "<rect x=\"" << L.x(tile.x - L.x0) << "\" y=\"" << L.y(tile.y - L.y0) << "\" width=\"" << L.sx
-                << "\" height=\"" << L.sy << "\"><title>tile " << pos(tile) << ": "
-                << (cell.siteType ? xml(display_name(cell.siteType->name)) + " " + pos({cell.locX, cell.locY})
+                << "\" height=\"" << L.sy << "\"><title>tile " << position(tile) << ": "
+                << (cell.siteType ? xml(display_name(cell.siteType->name)) + " " + position({cell.locX, cell.locY})
                                   : "empty")
                 << "</title></rect>\n";
         }
