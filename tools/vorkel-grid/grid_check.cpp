@@ -11,23 +11,35 @@
 
 namespace vorkel::inspector {
 
+namespace {
+
+// The mismatches found, the first 20 of them as text.
+void note_mismatch(check_result& r, std::string what)
+{
+    ++r.mismatches;
+    if (r.first.size() < 20)
+        r.first.push_back(std::move(what));
+}
+
+std::string held_text(const plmtCell& c)
+{
+    return c.siteType ? std::string(c.siteType->name) + " " + position({c.locX, c.locY}) : "nothing";
+}
+
+} // namespace
+
 check_result grid_run::check(progress_counter* progress)
 {
     check_result r;
-    auto mismatch = [&r](std::string what) {
-        ++r.mismatches;
-        if (r.first.size() < 20)
-            r.first.push_back(std::move(what));
-    };
-
     const std::int64_t stop = overlap_ ? overlap_->before : -1;
     if (progress != nullptr) {
         std::int64_t locations = 0;
         for (const site& s : sites_)
-            for (const siteLoc& a : s.locs)
-                locations += location_count(a);
+            locations += location_count(s.locs);
         progress->start(stop >= 0 ? stop : locations);
     }
+
+    // Every location recorded, in the build's order and up to the overlap.
     for_each_location(arch_, [&](std::size_t i, coord_t loc) {
         if (r.locations == stop)
             return false;
@@ -35,23 +47,28 @@ check_result grid_run::check(progress_counter* progress)
         count(progress, 1);
         const std::string who = std::string(sites_[i].name) + " " + position(loc);
         const coord_t tile = arch_.getXY2TileXY(loc);
+
+        // It has a tile of the matrix.
         const plmtCell* c = cell(tile);
         if (c == nullptr) {
-            mismatch(who + ": no tile, the lookup gives " + position(tile));
+            note_mismatch(r, who + ": no tile, the lookup gives " + position(tile));
             return true;
         }
-        if (arch_.getY2TileY(loc.y) != tile.y)
-            mismatch(who + ": tile row " + std::to_string(tile.y) + ", but the row lookup gives " +
-                     std::to_string(arch_.getY2TileY(loc.y)));
+        // The row lookup agrees with the tile's row.
+        const std::int32_t row = arch_.getY2TileY(loc.y);
+        if (row != tile.y)
+            note_mismatch(r, who + ": tile row " + std::to_string(tile.y) + ", but the row lookup gives " +
+                                 std::to_string(row));
+        // Its tile holds it, unless a later "GlobalIO" location took a
+        // "GlobalIO" tile over.
         const bool holds_it = c->siteType == &sites_[i] && c->locX == loc.x && c->locY == loc.y;
-        // A later "GlobalIO" location may have taken a "GlobalIO" tile over.
         const bool taken_over = c->siteType != nullptr && detail::may_share_tile(*c->siteType, sites_[i]);
         if (!holds_it && !taken_over)
-            mismatch(who + ": its tile " + position(tile) + " holds " +
-                     (c->siteType ? std::string(c->siteType->name) + " " + position({c->locX, c->locY}) : "nothing"));
+            note_mismatch(r, who + ": its tile " + position(tile) + " holds " + held_text(*c));
         return true;
     });
 
+    // Every occupied tile: the location it holds looks up to it.
     for (std::int32_t tx = 0; tx <= arch_.maxTileX; ++tx)
         for (std::int32_t ty = 0; ty <= arch_.maxTileY; ++ty) {
             const plmtCell* c = cell({tx, ty});
@@ -60,8 +77,8 @@ check_result grid_run::check(progress_counter* progress)
             ++r.tiles;
             const coord_t back = arch_.getXY2TileXY({c->locX, c->locY});
             if (back.x != tx || back.y != ty)
-                mismatch("tile " + position({tx, ty}) + " holds " + c->siteType->name + " " + position({c->locX, c->locY}) +
-                         ", which looks up to " + position(back));
+                note_mismatch(r, "tile " + position({tx, ty}) + " holds " + held_text(*c) + ", which looks up to " +
+                                     position(back));
         }
     return r;
 }

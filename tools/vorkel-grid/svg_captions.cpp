@@ -16,33 +16,6 @@ namespace {
 // The library's message names site types; a line of it is shown at most this long.
 constexpr std::size_t message_chars_shown = 160;
 
-// The architecture coordinates of each drawn line of the view (a tile line,
-// or the first line of a block), the view holding lines `from` to
-// from + lines - 1: "5", or "56-76" when several coordinates share the line.
-std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
-                                     std::int32_t lines, int block)
-{
-    // Only the labelled lines are kept, one in `block`: a view of millions
-    // of lines keeps as many entries as it draws.
-    const auto labelled = static_cast<std::size_t>((std::int64_t{lines} + block - 1) / block);
-    std::vector<std::int32_t> first(labelled, -1), last(labelled, -1);
-    for (std::int32_t c = 0; c <= highest; ++c) {
-        const std::int32_t t = table[c] - from;
-        if (table[c] < 0 || t < 0 || t >= lines || t % block != 0)
-            continue;
-        const auto i = static_cast<std::size_t>(t / block);
-        if (first[i] < 0)
-            first[i] = c;
-        last[i] = c;
-    }
-    std::vector<std::string> labels;
-    for (std::size_t i = 0; i < labelled; ++i)
-        labels.push_back(first[i] == last[i] || block > 1
-                             ? std::to_string(first[i])
-                             : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
-    return labels;
-}
-
 // The library's overlap message as it wrote it, line by line, and what it
 // means for the picture.
 std::vector<std::string> overlap_message(const grid_run& run)
@@ -75,6 +48,30 @@ std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
 }
 
 } // namespace
+
+std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
+                                     std::int32_t lines, int block)
+{
+    // Only the labelled lines are kept, one in `block`: a view of millions
+    // of lines keeps as many entries as it draws.
+    const auto labelled = static_cast<std::size_t>((std::int64_t{lines} + block - 1) / block);
+    std::vector<std::int32_t> first(labelled, -1), last(labelled, -1);
+    for (std::int32_t c = 0; c <= highest; ++c) {
+        const std::int32_t t = table[c] - from;
+        if (table[c] < 0 || t < 0 || t >= lines || t % block != 0)
+            continue;
+        const auto i = static_cast<std::size_t>(t / block);
+        if (first[i] < 0)
+            first[i] = c;
+        last[i] = c;
+    }
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < labelled; ++i)
+        labels.push_back(first[i] == last[i] || block > 1
+                             ? std::to_string(first[i])
+                             : std::to_string(first[i]) + "\u2013" + std::to_string(last[i]));
+    return labels;
+}
 
 texts gather(const grid_run& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
              std::size_t legend_room)

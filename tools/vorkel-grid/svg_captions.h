@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 namespace vorkel::inspector::svg {
 
 struct colouring;
+
+// The architecture coordinates of each drawn line of the view (a tile line,
+// or the first line of a block), the view holding lines `from` to
+// from + lines - 1: "5", or "56–76" when several coordinates share the
+// line. `table` maps coordinates 0..highest to their lines (-1 for none).
+std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
+                                     std::int32_t lines, int block);
 
 // The --lookup points marked and listed, at most.
 inline constexpr std::size_t lookups_marked = 99;
