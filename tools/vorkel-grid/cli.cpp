@@ -273,6 +273,23 @@ int conclude(console& con, const grid_run& grid, const std::optional<check_resul
     return grid.overlap_found() || (checked && checked->mismatches > 0) ? exit_fault : exit_done;
 }
 
+std::vector<lookup_answer> look_up(grid_run& grid, const std::vector<coord_t>& wanted)
+{
+    std::vector<lookup_answer> answers;
+    for (const coord_t& c : wanted)
+        answers.push_back(grid.lookup(c));
+    return answers;
+}
+
+// A region is known to fit only once the grid is built.
+void check_region(const std::string& text, const std::optional<tile_region>& region, const grid_run& grid)
+{
+    if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
+        throw usage_error("--region " + text + ": the grid has tile columns 0.." +
+                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
+                          std::to_string(grid.arch().maxTileY));
+}
+
 int print_layouts(const read_request& request)
 {
     output_file listing("-", "the layouts");
@@ -307,19 +324,13 @@ int run(const options& opt, const test_controls& controls, console& con)
         built.emplace(std::move(description), opt.flags, library_to, controls.fail_after);
     }
     grid_run& grid = *built;
-
-    std::vector<lookup_answer> answers;
-    for (const coord_t& c : v.wanted)
-        answers.push_back(grid.lookup(c));
+    const std::vector<lookup_answer> answers = look_up(grid, v.wanted);
     std::optional<check_result> checked;
     if (opt.check) {
         console::phase p(con, "checking");
         checked = grid.check(p.counter());
     }
-    if (v.region && (v.region->x1 > grid.arch().maxTileX || v.region->y1 > grid.arch().maxTileY))
-        throw usage_error("--region " + opt.region + ": the grid has tile columns 0.." +
-                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
-                          std::to_string(grid.arch().maxTileY));
+    check_region(opt.region, v.region, grid);
 
     const std::optional<picture_note> picture =
         opt.svg_path.empty() ? std::nullopt : draw_picture(con, out, opt, grid, v, answers);

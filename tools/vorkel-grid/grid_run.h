@@ -1,6 +1,7 @@
 // One build of an architecture's grid through the library, and what the
 // inspector reads off it: where an overlap stopped the build, the tiles each
-// site type holds, the highest rows noted and lookups.
+// site type holds, the highest rows noted, lookups and the round trip of
+// --check (whose sections live in grid_check.cpp).
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -14,7 +15,6 @@
 
 #include "arch_file.h"
 #include "build_flags.h"
-#include "grid_check.h"
 #include "location_walk.h"
 #include "progress.h"
 // Callers that check the limits before a build find them here too.
@@ -42,6 +42,14 @@ struct lookup_answer {
     coord_t tile;         // getXY2TileXY
     std::int32_t row;     // getY2TileY of loc.y
     const plmtCell* cell; // the tile's cell, or null outside the matrix
+};
+
+// What the round trip of check() found (grid_check.cpp).
+struct check_result {
+    std::int64_t locations = 0; // locations round-tripped
+    std::int64_t tiles = 0;     // occupied tiles round-tripped
+    std::int64_t mismatches = 0;
+    std::vector<std::string> first; // the first few mismatches, as text
 };
 
 // Owns the site types handed to the library and the VorkelPl_arch built from

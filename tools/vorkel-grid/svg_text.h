@@ -2,8 +2,6 @@
 // width estimates of the fonts the picture names, and numbers as SVG takes them.
 #pragma once
 
-#include <vorkel/pl_arch.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
