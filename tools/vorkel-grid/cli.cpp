@@ -89,17 +89,9 @@ read_request import_request(const import_options& o, const std::string& path, st
     r.vpr.die = o.die;
     r.vpr.max_cells = max_cells;
     if (!o.size.empty()) {
-        const std::size_t x = o.size.find('x');
-        std::int32_t w = 0, h = 0;
-        const char* p = o.size.data();
-        const char* end = p + o.size.size();
-        const bool ok = x == std::string::npos ? parse_int32(p, end, w)
-                                               : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
-        if (!ok || w < 1)
-            throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
-        r.vpr.width = w;
-        if (x != std::string::npos)
-            r.vpr.height = h;
+        const layout_size size = parse_size(o.size);
+        r.vpr.width = size.width;
+        r.vpr.height = size.height;
     }
     if (o.die < 0)
         throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");

@@ -53,6 +53,19 @@ tile_region parse_region(const std::string& text)
     return {v[0], v[1], v[2], v[3]};
 }
 
+layout_size parse_size(const std::string& text)
+{
+    const std::size_t x = text.find('x');
+    std::int32_t w = 0, h = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool ok = x == std::string::npos ? parse_int32(p, end, w)
+                                           : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
+    if (!ok || w < 1)
+        throw usage_error("--size " + text + ": expected W or WxH, positive integers");
+    return {w, x == std::string::npos ? std::nullopt : std::optional<std::int32_t>(h)};
+}
+
 std::int64_t parse_amount(const std::string& option, const std::string& text)
 {
     std::int64_t n = 0;

@@ -46,6 +46,19 @@ TEST(CliValues, RegionsAreOrderedTileRangesFromZero)
             << bad;
 }
 
+TEST(CliValues, SizesAreAWidthAndMaybeAHeight)
+{
+    const layout_size square = parse_size("12");
+    EXPECT_EQ(square.width, 12);
+    EXPECT_FALSE(square.height);
+    const layout_size wide = parse_size("30x2");
+    EXPECT_EQ(wide.width, 30);
+    EXPECT_EQ(wide.height, 2);
+    for (const char* bad : {"", "0", "-3", "x4", "4x", "4x0", "4x-1", "4X4", "4x4x4", "4 x 4", "2147483648"})
+        EXPECT_EQ(refusal([&] { parse_size(bad); }), "--size " + std::string(bad) + ": expected W or WxH, positive integers")
+            << bad;
+}
+
 TEST(CliValues, AmountsTakeABinarySuffixAndStayFarFromOverflow)
 {
     const std::int64_t most = INT64_MAX >> 2;
