@@ -442,9 +442,4 @@ std::string array_place(const arch_description& arch, std::size_t site, std::siz
            "]";
 }
 
-std::int64_t location_count(const siteLoc& a)
-{
-    return a.xCount < 1 || a.yCount < 1 ? 0 : std::int64_t{a.xCount} * a.yCount;
-}
-
 } // namespace vorkel::inspector

@@ -8,27 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "progress.h"
 
 namespace vorkel::inspector {
-
-// Input the tool refuses: the message names the file and the place in it.
-// The tool exits with status 2 and leaves no output file behind.
-class input_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Input the tool would have to exceed one of its limits (or its memory) for;
-// a command-line option raises the limit. The tool exits with status 3.
-class limit_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // 64 MiB: about twenty times the description of a 5000 x 5000 tile device.
 inline constexpr std::int64_t default_max_input_bytes = std::int64_t{64} << 20;
@@ -61,9 +47,5 @@ arch_description read_arch_text(const std::string& path, const std::string& text
 // Where a location array stands in the file, for messages:
 // sites[2] ("core").locs[0]
 std::string array_place(const arch_description& arch, std::size_t site, std::size_t array);
-
-// The number of locations of an array as the build walks it: counts of 0 or
-// less give none.
-std::int64_t location_count(const siteLoc& a);
 
 } // namespace vorkel::inspector

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "arch_file.h"
+#include "errors.h"
 #include "progress.h"
 
 namespace vorkel::inspector {

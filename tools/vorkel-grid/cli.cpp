@@ -1,11 +1,7 @@
-// The command line of vorkel-grid and the order of its work: check the
-// outputs can be written, read, build, look up, check, draw, write the page,
-// report. No two outputs share a file, nor one the input. Standard output
-// carries one thing at a time (the report, the picture with "--svg -" or the
-// page with "--html -", the summary then on standard error); the library's
-// own text goes there too when the report is the readable summary, and to
-// standard error when standard output must stay machine-readable or -q
-// leaves it to what was asked for.
+// The command line of vorkel-grid and the order of its work: route the
+// outputs and check they can be written, read, build, look up, check, draw,
+// write the page, report, and the exit status. Where each output goes is
+// output_routing's; the values of the options are parsed by cli_values.
 #include "cli.h"
 
 #include <vorkel/detail/domain_rules.h>
@@ -17,14 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,12 +25,16 @@
 
 #include "arch_file.h"
 #include "arch_writer.h"
+#include "cli_values.h"
 #include "console.h"
+#include "errors.h"
 #include "grid_run.h"
 #include "help_text.h"
 #include "html_page.h"
 #include "output_file.h"
+#include "output_routing.h"
 #include "output_target.h"
+#include "overlap_text.h"
 #include "parse_messages.h"
 #include "read_architecture.h"
 #include "report.h"
@@ -48,69 +45,6 @@
 
 namespace vorkel::inspector {
 namespace {
-
-// A mistake on the command line: exit status 2, nothing read or written.
-class usage_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-bool parse_int32(const char* first, const char* last, std::int32_t& out)
-{
-    const auto [end, error] = std::from_chars(first, last, out);
-    return error == std::errc() && end == last && first != last;
-}
-
-// Integers separated by commas, exactly `n` of them.
-bool parse_list(const std::string& text, std::size_t n, std::int32_t* out)
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char* comma = i + 1 < n ? std::find(p, end, ',') : end;
-        if (comma == end && i + 1 < n)
-            return false;
-        if (!parse_int32(p, comma, out[i]))
-            return false;
-        p = comma + 1;
-    }
-    return true;
-}
-
-coord_t parse_lookup(const std::string& text)
-{
-    std::int32_t v[2];
-    if (!parse_list(text, 2, v))
-        throw usage_error("--lookup " + text + ": expected X,Y, two signed 32-bit integers");
-    return {v[0], v[1]};
-}
-
-tile_region parse_region(const std::string& text)
-{
-    std::int32_t v[4];
-    if (!parse_list(text, 4, v) || v[0] < 0 || v[1] < 0 || v[0] > v[2] || v[1] > v[3])
-        throw usage_error("--region " + text +
-                          ": expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0");
-    return {v[0], v[1], v[2], v[3]};
-}
-
-// A count with an optional binary suffix: 64M is 64 MiB.
-std::int64_t parse_amount(const std::string& option, const std::string& text)
-{
-    std::int64_t n = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, error] = std::from_chars(first, last, n);
-    int shift = 0;
-    if (end + 1 == last)
-        shift = *end == 'K' || *end == 'k' ? 10 : *end == 'M' ? 20 : *end == 'G' ? 30 : *end == 'T' ? 40 : -1;
-    else if (end != last)
-        shift = -1;
-    if (error != std::errc() || end == first || shift < 0 || n < 1 || n > (INT64_MAX >> 2) >> shift)
-        throw usage_error(option + " " + text +
-                          ": expected a positive count, optionally with K, M, G or T (powers of 1024)");
-    return n << shift;
-}
 
 // The options of the importers: the format, the choice of a VPR layout, the
 // iCE40 extra cells, the renaming of site types and the JSON written back.
@@ -155,17 +89,9 @@ read_request import_request(const import_options& o, const std::string& path, st
     r.vpr.die = o.die;
     r.vpr.max_cells = max_cells;
     if (!o.size.empty()) {
-        const std::size_t x = o.size.find('x');
-        std::int32_t w = 0, h = 0;
-        const char* p = o.size.data();
-        const char* end = p + o.size.size();
-        const bool ok = x == std::string::npos ? parse_int32(p, end, w)
-                                               : parse_int32(p, p + x, w) && parse_int32(p + x + 1, end, h) && h > 0;
-        if (!ok || w < 1)
-            throw usage_error("--size " + o.size + ": expected W or WxH, positive integers");
-        r.vpr.width = w;
-        if (x != std::string::npos)
-            r.vpr.height = h;
+        const layout_size size = parse_size(o.size);
+        r.vpr.width = size.width;
+        r.vpr.height = size.height;
     }
     if (o.die < 0)
         throw usage_error("--die " + std::to_string(o.die) + ": expected a die number from 0");
@@ -183,265 +109,236 @@ struct options {
     std::string max_cells, max_table, max_input;
 };
 
-// One output as the command line names it, for the checks that no two
-// spoil each other and none the input.
-struct named_output {
-    std::string option; // "--svg"; "" for the report that no -o sends
-    std::string path;   // as given, "-" for standard output
-    target_key key;
-    int fd; // the descriptor the name stands for, or -1
+// The values of the command line, parsed before any work.
+struct run_values {
+    std::vector<coord_t> wanted;
+    std::optional<tile_region> region;
+    size_limits limits;
+    std::int64_t max_input = default_max_input_bytes;
 };
 
-named_output named(const char* option, const std::string& path)
+run_values parse_values(const options& opt)
 {
-    return {option, path, key_of(path), descriptor_named(path)};
-}
-
-std::string label(const named_output& o)
-{
-    if (!o.option.empty())
-        return o.option;
-    return o.fd == STDERR_FILENO ? "the summary on standard error" : "the report on standard output";
-}
-
-// Two outputs on one file would leave only the one written last, and an
-// output on the input would replace the architecture: both are refused
-// before any work. Outputs that only discard (the null device) never clash.
-void check_outputs_apart(const std::vector<named_output>& outputs, const std::string& arch_path)
-{
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-            const named_output &a = outputs[i], &b = outputs[j];
-            if (!same_target(a.key, b.key))
-                continue;
-            if (a.fd == STDOUT_FILENO && b.fd == STDOUT_FILENO)
-                throw usage_error((a.option.empty() ? "--json without -o" : a.option + " " + a.path) + " and " +
-                                  b.option + " " + b.path +
-                                  ": standard output carries one of them; send the other to a file");
-            const named_output& shown = a.option.empty() ? b : a;
-            throw usage_error(label(a) + " and " + label(b) + " name the same file: " + output_name(shown.path));
-        }
-    // The input is spoilt only where it is a file; a descriptor the output
-    // is written through was the shell's choice.
-    const target_key input = arch_path == "-" ? key_of_descriptor(STDIN_FILENO) : key_of(arch_path);
-    if (!input.regular)
-        return;
-    for (const named_output& o : outputs)
-        if (o.fd < 0 && same_target(o.key, input))
-            throw usage_error(o.option + " " + o.path +
-                              " is the input file: writing it would replace the architecture");
-}
-
-std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
-
-// One output: written whole, or not at all where it is a regular file. A
-// failure is told and remembered, and the other outputs still go out.
-template <typename F>
-bool write_output(console& con, output_file* shared_stdout, const std::string& path, const char* what, F&& body)
-{
-    try {
-        if (descriptor_named(path) == STDOUT_FILENO) {
-            body(shared_stdout->stream());
-            return true; // checked when standard output is committed
-        }
-        output_file file(path, what);
-        body(file.stream());
-        file.commit();
-        return true;
-    } catch (const output_error& e) {
-        con.error(e.what());
-        return false;
-    }
-}
-
-int run(const options& opt, const test_controls& controls, console& con)
-{
-    // Standard output carries one output. Without -o the report goes there,
-    // the JSON report even with -q; the summary is dropped by -q and moves
-    // to standard error when the picture or the page takes standard output.
-    const bool picture_to_stdout = !opt.svg_path.empty() && descriptor_named(opt.svg_path) == STDOUT_FILENO;
-    const bool page_to_stdout = !opt.html_path.empty() && descriptor_named(opt.html_path) == STDOUT_FILENO;
-    const bool arch_to_stdout =
-        !opt.imports.write_arch.empty() && descriptor_named(opt.imports.write_arch) == STDOUT_FILENO;
-    std::string report_path = opt.output_path; // "" where no report is written but to standard error
-    bool summary_to_stderr = false;
-    if (report_path.empty() && (opt.json || !opt.quiet)) {
-        if (!opt.json && (picture_to_stdout || page_to_stdout || arch_to_stdout))
-            summary_to_stderr = true;
-        else
-            report_path = "-";
-    }
-    {
-        std::vector<named_output> outputs;
-        if (summary_to_stderr)
-            outputs.push_back({"", "", key_of_descriptor(STDERR_FILENO), STDERR_FILENO});
-        else if (!report_path.empty())
-            outputs.push_back(named(opt.output_path.empty() ? "" : "-o", report_path));
-        if (!opt.svg_path.empty())
-            outputs.push_back(named("--svg", opt.svg_path));
-        if (!opt.html_path.empty())
-            outputs.push_back(named("--html", opt.html_path));
-        if (!opt.imports.write_arch.empty())
-            outputs.push_back(named("--write-arch", opt.imports.write_arch));
-        check_outputs_apart(outputs, opt.arch_path);
-    }
-    const bool report_to_stdout = descriptor_named(report_path) == STDOUT_FILENO;
-    if (!opt.region.empty() && opt.svg_path.empty())
-        throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
-
-    std::vector<coord_t> wanted;
+    run_values v;
     for (const std::string& l : opt.lookups)
-        wanted.push_back(parse_lookup(l));
-    std::optional<tile_region> region;
+        v.wanted.push_back(parse_lookup(l));
     if (!opt.region.empty())
-        region = parse_region(opt.region);
-    size_limits limits;
+        v.region = parse_region(opt.region);
     if (!opt.max_cells.empty())
-        limits.max_cells = parse_amount("--max-cells", opt.max_cells);
+        v.limits.max_cells = parse_amount("--max-cells", opt.max_cells);
     if (!opt.max_table.empty())
-        limits.max_table = parse_amount("--max-table", opt.max_table);
-    const std::int64_t max_input =
-        opt.max_input.empty() ? default_max_input_bytes : parse_amount("--max-input-bytes", opt.max_input);
+        v.limits.max_table = parse_amount("--max-table", opt.max_table);
+    if (!opt.max_input.empty())
+        v.max_input = parse_amount("--max-input-bytes", opt.max_input);
+    return v;
+}
 
-    const read_request request = import_request(opt.imports, opt.arch_path, max_input, limits.max_cells);
-    if (opt.imports.list_layouts) {
-        output_file listing("-", "the layouts");
-        for (const std::string& line : import::list_layouts(request))
-            listing.stream() << line << "\n";
-        listing.commit();
-        return exit_done;
+output_request requested_outputs(const options& opt)
+{
+    return {opt.arch_path, opt.output_path, opt.svg_path, opt.html_path, opt.imports.write_arch, opt.json, opt.quiet};
+}
+
+// The outputs of one run. Each is written whole, or not at all where it is a
+// regular file; a failure is told and remembered, and the other outputs still
+// go out. Standard output is shared and committed at the end.
+class run_outputs {
+public:
+    run_outputs(console& con, const output_routing& routing)
+        : con_(con), standard_output_("-", routing.stdout_carries), shown_(standard_output_.buffer())
+    {
     }
 
-    // Before any work: an output that cannot be written is known at once.
-    if (!report_path.empty())
-        check_output(report_path, "the report");
-    if (!opt.svg_path.empty())
-        check_output(opt.svg_path, "the picture");
-    if (!opt.html_path.empty())
-        check_output(opt.html_path, "the page");
-    if (!opt.imports.write_arch.empty() && !arch_to_stdout)
-        check_output(opt.imports.write_arch, "the architecture");
-
-    output_file standard_output("-", picture_to_stdout  ? "the picture"
-                                     : page_to_stdout   ? "the page"
-                                     : arch_to_stdout   ? "the architecture"
-                                     : report_to_stdout ? "the report"
-                                                        : "the library's messages");
-    // The summary carries the library's text where the library writes it;
-    // a JSON report, a picture or a page on standard output must not be
-    // mixed with it, and -q leaves standard output to what was asked for.
-    const bool library_to_stdout =
-        !opt.quiet && !picture_to_stdout && !page_to_stdout && !arch_to_stdout && !(report_to_stdout && opt.json);
     // On a terminal the report's names and paths are shown, not obeyed; a
     // file or a pipe gets their bytes as they are.
-    terminal_buffer stdout_shown(standard_output.buffer());
-    std::streambuf* report_to = ::isatty(STDOUT_FILENO) == 1 ? &stdout_shown : standard_output.buffer();
-    std::streambuf* library_to = library_to_stdout ? report_to : con.raw();
+    std::streambuf* report_to() { return ::isatty(STDOUT_FILENO) == 1 ? &shown_ : standard_output_.buffer(); }
 
-    arch_description description;
+    template <typename F>
+    bool write(const std::string& path, const char* what, F&& body)
     {
-        console::phase p(con, "reading " + (opt.arch_path == "-" ? std::string("standard input") : opt.arch_path));
-        read_request r = request;
-        r.progress = p.counter();
-        auto imported = import::read_architecture(r);
-        for (const std::string& w : imported.warnings)
-            con.note(w);
-        description = std::move(imported.arch);
-    }
-    bool written = true;
-    if (!opt.imports.write_arch.empty())
-        written &= write_output(con, &standard_output, opt.imports.write_arch, "the architecture",
-                                [&](std::ostream& out) { import::write_arch_json(out, description); });
-    std::optional<grid_run> built;
-    {
-        console::phase p(con, "cut and build");
-        check_size_limits(description, opt.flags, limits);
-        built.emplace(std::move(description), opt.flags, library_to, controls.fail_after);
-    }
-    grid_run& grid = *built;
-    const std::string& path = grid.description().path;
-
-    std::vector<lookup_answer> answers;
-    for (const coord_t& c : wanted)
-        answers.push_back(grid.lookup(c));
-    std::optional<check_result> checked;
-    if (opt.check) {
-        console::phase p(con, "checking");
-        checked = grid.check(p.counter());
-    }
-    if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
-        throw usage_error("--region " + opt.region + ": the grid has tile columns 0.." +
-                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
-                          std::to_string(grid.arch().maxTileY));
-
-    std::optional<picture_note> picture;
-    if (!opt.svg_path.empty()) {
-        console::phase p(con, "drawing the picture");
-        picture_options how{region, answers, p.counter()};
-        std::optional<picture_note> drawn;
-        if (write_output(con, &standard_output, opt.svg_path, "the picture",
-                         [&](std::ostream& out) { drawn = write_svg(out, grid, how); }))
-            picture = drawn;
-        else
-            written = false;
-        if (picture && (picture->block_x > 1 || picture->block_y > 1))
-            con.note("the picture shows " + squares(*picture) + "; --region TX0,TY0,TX1,TY1 draws a part tile by tile");
-    }
-
-    bool page = false;
-    if (!opt.html_path.empty()) {
-        console::phase p(con, "writing the page");
-        page = write_output(con, &standard_output, opt.html_path, "the page",
-                            [&](std::ostream& out) { write_html(out, grid, page_options{answers}); });
-        written &= page;
-    }
-
-    {
-        console::phase p(con, "writing the report");
-        const report_input in{grid, answers, checked, opt.tiles, p.counter()};
-        auto report = [&](std::ostream& to) {
-            // JSON stays JSON escaped: it escapes its own controls, and
-            // \u202e is its escape too.
-            std::ostream out(report_to_stdout ? report_to : to.rdbuf());
-            if (opt.json) {
-                write_json(out, in);
-                return;
+        try {
+            if (descriptor_named(path) == STDOUT_FILENO) {
+                body(standard_output_.stream());
+                return true; // checked when standard output is committed
             }
-            write_summary(out, in);
-            if (picture)
-                out << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width << " x " << picture->height
-                    << " px, " << squares(*picture) << ")\n";
-            if (page)
-                out << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
-        };
-        if (!report_path.empty()) {
-            written &= write_output(con, &standard_output, report_path, "the report", report);
-        } else if (summary_to_stderr) {
-            line_buffer lines(con.raw());
-            std::ostream err(&lines);
-            report(err);
+            output_file file(path, what);
+            body(file.stream());
+            file.commit();
+            return true;
+        } catch (const output_error& e) {
+            return failed(e);
         }
     }
-    stdout_shown.finish();
-    try {
-        standard_output.commit();
-    } catch (const output_error& e) {
-        con.error(e.what());
-        written = false;
+
+    // Commits standard output; false when it or any output failed.
+    bool finish()
+    {
+        shown_.finish();
+        try {
+            standard_output_.commit();
+        } catch (const output_error& e) {
+            failed(e);
+        }
+        return written_;
     }
 
-    if (const auto& o = grid.overlap_found(); o && library_to_stdout)
-        con.error(path + ": overlapping tiles: " + grid.site_at(o->incoming).name + " " + text(o->loc) + " on tile " +
-                  text(o->tile) + ", which holds " + grid.site_at(o->holder).name + " " + text(o->held_loc));
+    bool failed(const output_error& e)
+    {
+        con_.error(e.what());
+        written_ = false;
+        return false;
+    }
+
+private:
+    console& con_;
+    output_file standard_output_;
+    terminal_buffer shown_;
+    bool written_ = true;
+};
+
+arch_description read_input(console& con, const read_request& request, const std::string& arch_path)
+{
+    console::phase p(con, "reading " + (arch_path == "-" ? std::string("standard input") : arch_path));
+    read_request r = request;
+    r.progress = p.counter();
+    auto imported = import::read_architecture(r);
+    for (const std::string& w : imported.warnings)
+        con.note(w);
+    return std::move(imported.arch);
+}
+
+std::optional<picture_note> draw_picture(console& con, run_outputs& out, const options& opt, const grid_run& grid,
+                                         const run_values& v, const std::vector<lookup_answer>& answers)
+{
+    console::phase p(con, "drawing the picture");
+    const picture_options how{v.region, answers, p.counter()};
+    std::optional<picture_note> drawn;
+    if (!out.write(opt.svg_path, "the picture", [&](std::ostream& to) { drawn = write_svg(to, grid, how); }))
+        return std::nullopt;
+    if (drawn->block_x > 1 || drawn->block_y > 1)
+        con.note("the picture shows " + squares(*drawn) + "; --region TX0,TY0,TX1,TY1 draws a part tile by tile");
+    return drawn;
+}
+
+void write_report(console& con, run_outputs& out, const options& opt, const output_routing& routing,
+                  const report_input& in, const std::optional<picture_note>& picture, bool page)
+{
+    std::streambuf* report_to = out.report_to();
+    auto report = [&](std::ostream& to) {
+        // JSON stays JSON escaped: it escapes its own controls, and
+        // \u202e is its escape too.
+        std::ostream text(routing.report_to_stdout ? report_to : to.rdbuf());
+        if (opt.json) {
+            write_json(text, in);
+            return;
+        }
+        write_summary(text, in);
+        if (picture)
+            text << "\npicture: " << output_name(opt.svg_path) << " (" << picture->width << " x " << picture->height
+                 << " px, " << squares(*picture) << ")\n";
+        if (page)
+            text << (picture ? "" : "\n") << "page: " << output_name(opt.html_path) << "\n";
+    };
+    if (!routing.report_path.empty()) {
+        out.write(routing.report_path, "the report", report);
+    } else if (routing.summary_to_stderr) {
+        line_buffer lines(con.raw());
+        std::ostream err(&lines);
+        report(err);
+    }
+}
+
+// The closing messages and the exit status: an output not written outweighs
+// a fault the run found.
+int conclude(console& con, const grid_run& grid, const std::optional<check_result>& checked, bool written,
+             bool overlap_told)
+{
+    const std::string& path = grid.description().path;
+    if (const auto& o = grid.overlap_found(); o && overlap_told)
+        con.error(path + ": overlapping tiles: " + overlap_description(grid, *o));
     if (checked && checked->mismatches > 0)
         con.error(path + ": --check found " + counted(checked->mismatches, "mismatch", "mismatches"));
-
     struct rusage usage { };
     if (::getrusage(RUSAGE_SELF, &usage) == 0)
         con.detail("peak memory: " + std::to_string(usage.ru_maxrss / 1024) + " MiB");
     if (!written)
         return exit_unfinished;
     return grid.overlap_found() || (checked && checked->mismatches > 0) ? exit_fault : exit_done;
+}
+
+std::vector<lookup_answer> look_up(grid_run& grid, const std::vector<coord_t>& wanted)
+{
+    std::vector<lookup_answer> answers;
+    for (const coord_t& c : wanted)
+        answers.push_back(grid.lookup(c));
+    return answers;
+}
+
+// A region is known to fit only once the grid is built.
+void check_region(const std::string& text, const std::optional<tile_region>& region, const grid_run& grid)
+{
+    if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
+        throw usage_error("--region " + text + ": the grid has tile columns 0.." +
+                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
+                          std::to_string(grid.arch().maxTileY));
+}
+
+int print_layouts(const read_request& request)
+{
+    output_file listing("-", "the layouts");
+    for (const std::string& line : import::list_layouts(request))
+        listing.stream() << line << "\n";
+    listing.commit();
+    return exit_done;
+}
+
+int run(const options& opt, const test_controls& controls, console& con)
+{
+    const output_request outputs = requested_outputs(opt);
+    const output_routing routing = route_outputs(outputs);
+    if (!opt.region.empty() && opt.svg_path.empty())
+        throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
+    const run_values v = parse_values(opt);
+    const read_request request = import_request(opt.imports, opt.arch_path, v.max_input, v.limits.max_cells);
+    if (opt.imports.list_layouts)
+        return print_layouts(request);
+    check_outputs_writable(outputs, routing);
+
+    run_outputs out(con, routing);
+    std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
+    arch_description description = read_input(con, request, opt.arch_path);
+    if (!opt.imports.write_arch.empty())
+        out.write(opt.imports.write_arch, "the architecture",
+                  [&](std::ostream& to) { import::write_arch_json(to, description); });
+    std::optional<grid_run> built;
+    {
+        console::phase p(con, "cut and build");
+        check_size_limits(description, opt.flags, v.limits);
+        built.emplace(std::move(description), opt.flags, library_to, controls.fail_after);
+    }
+    grid_run& grid = *built;
+    const std::vector<lookup_answer> answers = look_up(grid, v.wanted);
+    std::optional<check_result> checked;
+    if (opt.check) {
+        console::phase p(con, "checking");
+        checked = grid.check(p.counter());
+    }
+    check_region(opt.region, v.region, grid);
+
+    const std::optional<picture_note> picture =
+        opt.svg_path.empty() ? std::nullopt : draw_picture(con, out, opt, grid, v, answers);
+    bool page = false;
+    if (!opt.html_path.empty()) {
+        console::phase p(con, "writing the page");
+        page = out.write(opt.html_path, "the page",
+                         [&](std::ostream& to) { write_html(to, grid, page_options{answers}); });
+    }
+    {
+        console::phase p(con, "writing the report");
+        write_report(con, out, opt, routing, report_input{grid, answers, checked, opt.tiles, p.counter()}, picture,
+                     page);
+    }
+    const bool written = out.finish();
+    return conclude(con, grid, checked, written, routing.library_to_stdout);
 }
 
 void add_options(CLI::App& app, options& opt)

@@ -6,12 +6,9 @@
 #include <chrono>
 #include <optional>
 
-namespace vorkel::inspector {
+#include "errors.h" // the exit statuses
 
-inline constexpr int exit_done = 0;
-inline constexpr int exit_fault = 1;      // an overlap, or a --check mismatch
-inline constexpr int exit_bad_input = 2;  // a usage error or bad input
-inline constexpr int exit_unfinished = 3; // a size limit, memory, or an output not written
+namespace vorkel::inspector {
 
 struct test_controls {
     std::optional<long> fail_after;                          // allocations the build may make

@@ -44,8 +44,9 @@ void for_each_occupied(const VorkelPl_arch& a, F&& f)
 {
     if (a.plmtMatrix == nullptr || a.maxTileX < 0 || a.maxTileY < 0)
         return;
+    // Element e is tile (e / rows, e % rows): the inverse of plmtCellIndex.
     const std::int64_t rows = std::int64_t{a.maxTileY} + 1;
-    const std::int64_t cells = (std::int64_t{a.maxTileX} + 1) * rows;
+    const auto cells = static_cast<std::int64_t>(a.plmtCellCount());
     for (std::int64_t e = 0; e < cells; ++e)
         if (a.plmtMatrix[e].siteType != nullptr)
             f(coord_t{static_cast<std::int32_t>(e / rows), static_cast<std::int32_t>(e % rows)}, a.plmtMatrix[e]);

@@ -1,6 +1,6 @@
 // Building the grid through the library's public members, with standard
 // output teed so that its diagnostics both appear as written and are kept;
-// then locating an overlap, counting tiles, lookups and the round-trip check.
+// then locating an overlap, counting tiles, the rows noted and lookups.
 #include "grid_run.h"
 
 #include <shw32.h>
@@ -12,13 +12,20 @@
 #include <string>
 #include <utility>
 
+#include "errors.h"
+
 namespace vorkel::inspector {
 namespace {
 
-// Passes every character on to `target` and keeps a copy.
+// Passes every character on to `target` and keeps a copy. The library writes
+// each message whole and then flushes, so a flush ends a message: the tee
+// notes where the last one written starts.
 class tee_buffer : public std::streambuf {
 public:
-    tee_buffer(std::streambuf* target, std::string& copy) : target_(target), copy_(copy) { }
+    tee_buffer(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
+        : target_(target), copy_(copy), next_(copy.size()), last_(last_message_at)
+    {
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -33,19 +40,30 @@ protected:
         copy_.append(s, static_cast<std::size_t>(n));
         return target_->sputn(s, n);
     }
-    int sync() override { return target_->pubsync(); }
+    int sync() override
+    {
+        if (copy_.size() > next_) {
+            last_ = next_;
+            next_ = copy_.size();
+        }
+        return target_->pubsync();
+    }
 
 private:
     std::streambuf* target_;
     std::string& copy_;
+    std::size_t next_;  // where the message being written starts
+    std::size_t& last_; // where the last message flushed starts
 };
 
 // The library writes to std::cout; for as long as this lives, std::cout goes
 // through a tee.
 class diagnostics_capture {
 public:
-    diagnostics_capture(std::streambuf* target, std::string& copy)
-        : tee_(target, copy), old_(std::cout.rdbuf(&tee_)) { }
+    diagnostics_capture(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
+        : tee_(target, copy, last_message_at), old_(std::cout.rdbuf(&tee_))
+    {
+    }
     ~diagnostics_capture()
     {
         std::cout.flush();
@@ -79,20 +97,7 @@ private:
     bool active_;
 };
 
-std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
-
 } // namespace
-
-std::string flag_text(const build_flags& flags)
-{
-    std::string t;
-    for (const auto& [on, name] :
-         {std::pair{flags.band_rows, "--band-rows"}, std::pair{flags.keep_empty_lines, "--keep-empty-lines"},
-          std::pair{flags.merge_first_columns, "--merge-first-columns"}})
-        if (on)
-            t += (t.empty() ? "" : " ") + std::string(name);
-    return t.empty() ? "none" : t;
-}
 
 grid_run::grid_run(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
                    std::optional<long> fail_after)
@@ -107,8 +112,9 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
         arch_.sites.push_back(&s);
 
     const std::string& path = description_.path;
+    std::size_t last_message_at = 0;
     try {
-        diagnostics_capture capture(diagnostics_to, diagnostics_);
+        diagnostics_capture capture(diagnostics_to, diagnostics_, last_message_at);
         const allocation_limit limit(fail_after);
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
@@ -123,7 +129,8 @@ grid_run::grid_run(arch_description description, build_flags flags, std::streamb
                               "(location array out of range)");
         if (code != 0)
             throw limit_error(path + ": the library failed with code " + std::to_string(code));
-        overlap_ = locate_overlap();
+        // The overlap message is the last the library wrote before its throw.
+        overlap_ = locate_overlap(last_message_at);
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {
@@ -162,7 +169,7 @@ std::string grid_run::refused_array() const
 // location whose tile was already taken, unless both are "GlobalIO", is the one
 // the library stopped at. The matrix still holds everything recorded before it,
 // so the tile's cell names the holder.
-std::optional<overlap> grid_run::locate_overlap()
+std::optional<overlap> grid_run::locate_overlap(std::size_t message_at)
 {
     std::vector<bool> taken(static_cast<std::size_t>(cell_count()), false);
     std::optional<overlap> found;
@@ -173,7 +180,7 @@ std::optional<overlap> grid_run::locate_overlap()
         if (c != nullptr) { // the library skips a location without a tile, and so do we
             const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
             if (taken[element] && c->siteType != nullptr && !detail::may_share_tile(*c->siteType, sites_[i])) {
-                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked};
+                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked, message_at};
                 return false;
             }
             taken[element] = true;
@@ -188,7 +195,7 @@ std::int64_t grid_run::cell_count() const
 {
     if (arch_.plmtMatrix == nullptr || arch_.maxTileX < 0 || arch_.maxTileY < 0)
         return 0;
-    return (std::int64_t{arch_.maxTileX} + 1) * (std::int64_t{arch_.maxTileY} + 1);
+    return static_cast<std::int64_t>(arch_.plmtCellCount());
 }
 
 const plmtCell* grid_run::cell(coord_t tile) const
@@ -214,59 +221,16 @@ lookup_answer grid_run::lookup(coord_t loc)
     return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
 }
 
-check_result grid_run::check(progress_counter* progress)
+std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name)
 {
-    check_result r;
-    auto mismatch = [&r](std::string what) {
-        ++r.mismatches;
-        if (r.first.size() < 20)
-            r.first.push_back(std::move(what));
-    };
-
-    const std::int64_t stop = overlap_ ? overlap_->before : -1;
-    if (progress != nullptr) {
-        std::int64_t locations = 0;
-        for (const site& s : sites_)
-            for (const siteLoc& a : s.locs)
-                locations += location_count(a);
-        progress->start(stop >= 0 ? stop : locations);
-    }
-    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
-        if (r.locations == stop)
-            return false;
-        ++r.locations;
-        count(progress, 1);
-        const std::string who = std::string(sites_[i].name) + " " + text(loc);
-        const coord_t tile = arch_.getXY2TileXY(loc);
-        const plmtCell* c = cell(tile);
-        if (c == nullptr) {
-            mismatch(who + ": no tile, the lookup gives " + text(tile));
-            return true;
-        }
-        if (arch_.getY2TileY(loc.y) != tile.y)
-            mismatch(who + ": tile row " + std::to_string(tile.y) + ", but the row lookup gives " +
-                     std::to_string(arch_.getY2TileY(loc.y)));
-        const bool holds_it = c->siteType == &sites_[i] && c->locX == loc.x && c->locY == loc.y;
-        // A later "GlobalIO" location may have taken a "GlobalIO" tile over.
-        const bool taken_over = c->siteType != nullptr && detail::may_share_tile(*c->siteType, sites_[i]);
-        if (!holds_it && !taken_over)
-            mismatch(who + ": its tile " + text(tile) + " holds " +
-                     (c->siteType ? std::string(c->siteType->name) + " " + text({c->locX, c->locY}) : "nothing"));
-        return true;
-    });
-
-    for (std::int32_t tx = 0; tx <= arch_.maxTileX; ++tx)
-        for (std::int32_t ty = 0; ty <= arch_.maxTileY; ++ty) {
-            const plmtCell* c = cell({tx, ty});
-            if (c == nullptr || c->siteType == nullptr)
-                continue;
-            ++r.tiles;
-            const coord_t back = arch_.getXY2TileXY({c->locX, c->locY});
-            if (back.x != tx || back.y != ty)
-                mismatch("tile " + text({tx, ty}) + " holds " + c->siteType->name + " " + text({c->locX, c->locY}) +
-                         ", which looks up to " + text(back));
-        }
-    return r;
+    if (run.overlap_found())
+        return std::nullopt;
+    bool held = false;
+    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
+        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
+    if (!held)
+        return std::nullopt;
+    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
 }
 
 } // namespace vorkel::inspector

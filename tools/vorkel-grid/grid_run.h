@@ -1,7 +1,7 @@
 // One build of an architecture's grid through the library, and what the
 // inspector reads off it: where an overlap stopped the build, the tiles each
-// site type holds, lookups, and the round trip of every location to its tile
-// and back.
+// site type holds, the highest rows noted, lookups and the round trip of
+// --check (whose sections live in grid_check.cpp).
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -14,33 +14,13 @@
 #include <vector>
 
 #include "arch_file.h"
+#include "build_flags.h"
+#include "location_walk.h"
 #include "progress.h"
+// Callers that check the limits before a build find them here too.
+#include "size_limits.h"
 
 namespace vorkel::inspector {
-
-struct build_flags {
-    bool band_rows = false;
-    bool keep_empty_lines = false;
-    bool merge_first_columns = false;
-};
-
-// The flags as given on the command line, or "none".
-std::string flag_text(const build_flags& flags);
-
-// What the tool is prepared to request: entries of one coordinate table and
-// cells of the matrix. The defaults are 256 MiB per table and 768 MiB of
-// 24-byte cells (a little over 5000 x 5000 tiles).
-struct size_limits {
-    std::int64_t max_table = std::int64_t{1} << 26;
-    std::int64_t max_cells = std::int64_t{1} << 25;
-};
-
-// Refuses, with limit_error, an architecture whose tables, matrix or location
-// walks would exceed what the tool is prepared to request from the memory
-// manager or to walk. The bounds are conservative: they are computed from the
-// file before the I/O cut, without numbering any line. First, an array whose
-// last line lies past the 32-bit coordinates is refused with input_error.
-void check_size_limits(const arch_description& arch, const build_flags& flags, const size_limits& limits = {});
 
 // The location that stopped the build: the library wrote its overlap message
 // and threw 0 while recording `loc` of `incoming` on `tile`, which already held
@@ -52,6 +32,9 @@ struct overlap {
     coord_t tile;
     coord_t held_loc;
     std::int64_t before; // locations walked (and recorded) before this one
+    // Where the library's overlap message starts in grid_run::diagnostics():
+    // it runs from there to the end.
+    std::size_t message_at;
 };
 
 struct lookup_answer {
@@ -61,6 +44,7 @@ struct lookup_answer {
     const plmtCell* cell; // the tile's cell, or null outside the matrix
 };
 
+// What the round trip of check() found (grid_check.cpp).
 struct check_result {
     std::int64_t locations = 0; // locations round-tripped
     std::int64_t tiles = 0;     // occupied tiles round-tripped
@@ -104,11 +88,11 @@ public:
 
     lookup_answer lookup(coord_t loc);
     // Every location recorded (up to an overlap) to its tile and back, and
-    // every occupied tile to its location and back.
+    // every occupied tile to its location and back (grid_check.cpp).
     check_result check(progress_counter* progress = nullptr);
 
 private:
-    std::optional<overlap> locate_overlap();
+    std::optional<overlap> locate_overlap(std::size_t message_at);
     std::string refused_array() const;
 
     arch_description description_;
@@ -119,25 +103,9 @@ private:
     std::string diagnostics_;
 };
 
-bool is_global_io(const site& s);
-
-// Calls f(site index, location) for every location of the site types' lists
-// as they stand (after the cut), in the order the build records them: site
-// types, then arrays in list order, x outer and y inner, every step below 1
-// read as 1. Stops when f returns false.
-template <typename F>
-void for_each_location(const VorkelPl_arch& arch, F&& f)
-{
-    for (std::size_t i = 0; i < arch.sites.size(); ++i)
-        for (const siteLoc& a : arch.sites[i]->locs) {
-            const std::int64_t sx = a.xStep < 1 ? 1 : a.xStep;
-            const std::int64_t sy = a.yStep < 1 ? 1 : a.yStep;
-            for (std::int64_t k = 0; k < a.xCount; ++k)
-                for (std::int64_t m = 0; m < a.yCount; ++m)
-                    if (!f(i, coord_t{static_cast<std::int32_t>(a.xStart + k * sx),
-                                      static_cast<std::int32_t>(a.yStart + m * sy)}))
-                        return;
-        }
-}
+// The highest tile row the build noted for "core" or "memoryDmux", or none
+// when the build stopped at an overlap or no such site type holds a location
+// (the library then leaves 0, which would read as a row).
+std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name);
 
 } // namespace vorkel::inspector

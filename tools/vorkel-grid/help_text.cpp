@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "cli.h"
+#include "errors.h"
 
 namespace vorkel::inspector {
 namespace {

@@ -9,20 +9,14 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <sys/types.h>
 
+#include "errors.h"
 #include "signal_cleanup.h"
 
 namespace vorkel::inspector {
-
-// An output that could not be opened or written. The tool exits with status 3.
-class output_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A stream buffer over a file descriptor that keeps the first write error
 // (errno) and drops everything after it, so that a writer may carry on and

@@ -12,7 +12,8 @@
 #include <string>
 #include <tuple>
 
-#include "grid_run.h"
+#include "size_limits.h"
+#include "location_walk.h"
 
 namespace vorkel::inspector {
 namespace {

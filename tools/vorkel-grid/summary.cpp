@@ -11,12 +11,12 @@
 #include <string>
 
 #include "grid_encoding.h"
+#include "overlap_text.h"
 #include "report.h"
+#include "text_format.h"
 
 namespace vorkel::inspector {
 namespace {
-
-std::string text(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
 
 std::string axis(const char* name, std::int32_t low, std::int32_t high)
 {
@@ -29,22 +29,14 @@ std::string held(const plmtCell* c)
         return "no tile";
     if (c->siteType == nullptr)
         return "empty tile";
-    return std::string(c->siteType->name) + " " + text({c->locX, c->locY});
+    return std::string(c->siteType->name) + " " + position({c->locX, c->locY});
 }
 
 // A site type's name for the table: padded by characters, not bytes, and
 // visible when empty.
-std::size_t characters(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const char c : s)
-        n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    return n;
-}
-
 std::string shown(const std::string& name, std::size_t width)
 {
-    const std::string t = name.empty() ? "\"\"" : name;
+    const std::string t = name_shown(name);
     return t + std::string(width > characters(t) ? width - characters(t) : 0, ' ');
 }
 
@@ -76,44 +68,6 @@ void write_sites(std::ostream& out, const grid_run& run)
 
 } // namespace
 
-std::string grouped(std::int64_t n)
-{
-    const std::string digits = std::to_string(n);
-    const std::size_t sign = n < 0 ? 1 : 0;
-    std::string t = digits.substr(0, sign);
-    for (std::size_t i = sign; i < digits.size(); ++i) {
-        if (i > sign && (digits.size() - i) % 3 == 0)
-            t += ',';
-        t += digits[i];
-    }
-    return t;
-}
-
-std::string counted(std::int64_t n, const std::string& noun, const std::string& plural)
-{
-    return grouped(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
-}
-
-std::optional<std::int32_t> noted_top_row(const grid_run& run, const char* name)
-{
-    if (run.overlap_found())
-        return std::nullopt;
-    bool held = false;
-    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
-        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
-    if (!held)
-        return std::nullopt;
-    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
-}
-
-std::int64_t location_count(const std::vector<siteLoc>& locs)
-{
-    std::int64_t n = 0;
-    for (const siteLoc& a : locs)
-        n += location_count(a);
-    return n;
-}
-
 void write_summary(std::ostream& out, const report_input& in)
 {
     const grid_run& run = in.run;
@@ -131,9 +85,8 @@ void write_summary(std::ostream& out, const report_input& in)
         << counted(run.cell_count(), "matrix cell") << " (maxTileX " << a.maxTileX << ", maxTileY " << a.maxTileY
         << ")\n";
     if (const auto& o = run.overlap_found()) {
-        out << "overlap: " << run.site_at(o->incoming).name << " " << text(o->loc) << " on tile " << text(o->tile)
-            << ", which holds " << run.site_at(o->holder).name << " " << text(o->held_loc)
-            << "; the build stopped after " << o->before << " locations\n";
+        out << "overlap: " << overlap_description(run, *o) << "; the build stopped after " << o->before
+            << " locations\n";
         out << "highest tile row: not noted, the build stopped at the overlap\n";
     } else {
         auto row = [&](const char* name) {
@@ -148,7 +101,7 @@ void write_summary(std::ostream& out, const report_input& in)
     if (!in.lookups.empty()) {
         out << "\nlookups:\n";
         for (const lookup_answer& l : in.lookups)
-            out << "  " << text(l.loc) << " -> tile " << text(l.tile) << ", row " << l.row << ": " << held(l.cell)
+            out << "  " << position(l.loc) << " -> tile " << position(l.tile) << ", row " << l.row << ": " << held(l.cell)
                 << "\n";
     }
     if (in.check) {
@@ -166,7 +119,7 @@ void write_summary(std::ostream& out, const report_input& in)
     if (in.tiles) {
         out << "\noccupied tiles (tile: site type and location):\n";
         for_each_occupied(a, [&](coord_t tile, const plmtCell& c) {
-            out << "  " << text(tile) << ": " << c.siteType->name << " " << text({c.locX, c.locY}) << "\n";
+            out << "  " << position(tile) << ": " << c.siteType->name << " " << position({c.locX, c.locY}) << "\n";
         });
     }
 }

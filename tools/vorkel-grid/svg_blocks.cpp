@@ -12,64 +12,10 @@
 #include <utility>
 
 #include "svg_drawing.h"
+#include "svg_thin_lines.h"
 
 namespace vorkel::inspector::svg {
 namespace {
-
-// A tile of a block, counted from the block's first column and row.
-struct local_tile {
-    int c, r;
-};
-
-// A line of tiles in grid coordinates: tile column `at` from row `from` to
-// `to` when vertical, tile row `at` from column `from` to `to` otherwise.
-struct line {
-    bool vertical;
-    std::int32_t at, from, to;
-};
-
-// The fewest lines, up to a quarter of the block's longer side (and at most
-// four), that hold every tile of a site type in a w x h block; false when
-// more would be needed, or when the site type fills the block. Lines are
-// taken greedily, the fullest first, which finds the ring's corner (one
-// column and one row) as well as a block's few memory columns.
-bool thin_lines(const std::vector<local_tile>& tiles, int w, int h, std::vector<line>& lines,
-                std::vector<int>& per_column, std::vector<int>& per_row, std::vector<char>& covered)
-{
-    lines.clear();
-    if (static_cast<std::int64_t>(tiles.size()) >= std::int64_t{w} * h)
-        return false;
-    const std::size_t most = static_cast<std::size_t>(std::min(4, std::max(1, std::max(w, h) / 4)));
-    covered.assign(tiles.size(), 0);
-    std::size_t left = tiles.size();
-    while (left > 0 && lines.size() < most) {
-        per_column.assign(static_cast<std::size_t>(w), 0);
-        per_row.assign(static_cast<std::size_t>(h), 0);
-        for (std::size_t i = 0; i < tiles.size(); ++i)
-            if (!covered[i]) {
-                ++per_column[static_cast<std::size_t>(tiles[i].c)];
-                ++per_row[static_cast<std::size_t>(tiles[i].r)];
-            }
-        const auto bc = static_cast<int>(std::max_element(per_column.begin(), per_column.end()) - per_column.begin());
-        const auto br = static_cast<int>(std::max_element(per_row.begin(), per_row.end()) - per_row.begin());
-        // A column of a one-column block is the block itself, and so is a row of a one-row block.
-        const bool vertical =
-            w > 1 && (h == 1 || per_column[static_cast<std::size_t>(bc)] >= per_row[static_cast<std::size_t>(br)]);
-        line l{vertical, vertical ? bc : br, INT32_MAX, INT32_MIN};
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-            const int at = vertical ? tiles[i].c : tiles[i].r;
-            const int along = vertical ? tiles[i].r : tiles[i].c;
-            if (covered[i] || at != l.at)
-                continue;
-            covered[i] = 1;
-            --left;
-            l.from = std::min(l.from, along);
-            l.to = std::max(l.to, along);
-        }
-        lines.push_back(l);
-    }
-    return left == 0;
-}
 
 // A block's look: its most frequent kind (or -1 when empty), whether it is
 // mixed (no kind holds three quarters of its occupied tiles), and how full it
@@ -151,7 +97,6 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
                  progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
-    const std::int64_t grid_rows = std::int64_t{a.maxTileY} + 1;
     const std::size_t kinds = c.names.size();
     if (progress != nullptr)
         progress->start(std::int64_t{L.columns} * L.rows);
@@ -177,7 +122,7 @@ void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, con
             const int w = std::min(L.block_x, L.columns - bx * L.block_x);
             const int h = std::min(L.block_y, L.rows - by * L.block_y);
             for (int i = 0; i < w; ++i) {
-                const plmtCell* column = a.plmtMatrix + (std::int64_t{c0} + i) * grid_rows + r0;
+                const plmtCell* column = a.plmtMatrix + a.plmtCellIndex(c0 + i, r0);
                 for (int j = 0; j < h; ++j) {
                     const site* s = column[j].siteType;
                     if (s == nullptr)

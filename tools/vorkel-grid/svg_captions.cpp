@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "text_format.h"
 #include "svg_drawing.h"
 #include "svg_text.h"
 
@@ -16,9 +16,39 @@ namespace {
 // The library's message names site types; a line of it is shown at most this long.
 constexpr std::size_t message_chars_shown = 160;
 
-// The architecture coordinates of each drawn line of the view (a tile line,
-// or the first line of a block), the view holding lines `from` to
-// from + lines - 1: "5", or "56-76" when several coordinates share the line.
+// The library's overlap message as it wrote it, line by line, and what it
+// means for the picture.
+std::vector<std::string> overlap_message(const grid_run& run)
+{
+    std::vector<std::string> lines;
+    const auto& o = run.overlap_found();
+    if (!o)
+        return lines;
+    const std::string& d = run.diagnostics();
+    for (std::size_t from = o->message_at; from != std::string::npos && from < d.size();) {
+        const std::size_t end = d.find('\n', from);
+        lines.push_back(
+            shortened(d.substr(from, end == std::string::npos ? std::string::npos : end - from), message_chars_shown));
+        from = end == std::string::npos ? end : end + 1;
+    }
+    lines.push_back("The build stopped there: " + std::to_string(o->before) +
+                    " locations were recorded; the later ones are not drawn.");
+    return lines;
+}
+
+std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
+{
+    std::string t = std::to_string(i + 1) + ": " + position(l.loc) + " \u2192 ";
+    if (l.tile.x < 0 || l.tile.y < 0)
+        return t + "no tile";
+    t += "tile " + position(l.tile) + ", " +
+         (l.cell && l.cell->siteType ? display_name(l.cell->siteType->name) + " " + position({l.cell->locX, l.cell->locY})
+                                     : std::string("empty"));
+    return L.shows(l.tile) ? t : t + " (outside the region)";
+}
+
+} // namespace
+
 std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t highest, std::int32_t from,
                                      std::int32_t lines, int block)
 {
@@ -43,40 +73,6 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
     return labels;
 }
 
-// The library's overlap message as it wrote it, line by line, and what it
-// means for the picture.
-std::vector<std::string> overlap_message(const grid_run& run)
-{
-    std::vector<std::string> lines;
-    const auto& o = run.overlap_found();
-    if (!o)
-        return lines;
-    const std::string& d = run.diagnostics();
-    const std::size_t at = d.find("Internal Error: overlapping tiles");
-    for (std::size_t from = at; from != std::string::npos && from < d.size();) {
-        const std::size_t end = d.find('\n', from);
-        lines.push_back(
-            shortened(d.substr(from, end == std::string::npos ? std::string::npos : end - from), message_chars_shown));
-        from = end == std::string::npos ? end : end + 1;
-    }
-    lines.push_back("The build stopped there: " + std::to_string(o->before) +
-                    " locations were recorded; the later ones are not drawn.");
-    return lines;
-}
-
-std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
-{
-    std::string t = std::to_string(i + 1) + ": " + pos(l.loc) + " \u2192 ";
-    if (l.tile.x < 0 || l.tile.y < 0)
-        return t + "no tile";
-    t += "tile " + pos(l.tile) + ", " +
-         (l.cell && l.cell->siteType ? display_name(l.cell->siteType->name) + " " + pos({l.cell->locX, l.cell->locY})
-                                     : std::string("empty"));
-    return L.shows(l.tile) ? t : t + " (outside the region)";
-}
-
-} // namespace
-
 texts gather(const grid_run& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
              std::size_t legend_room)
 {
@@ -86,16 +82,15 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
     texts t;
     t.header.push_back(run.description().path + ": " + std::to_string(a.maxTileX + 1) + " x " +
                        std::to_string(a.maxTileY + 1) + " tiles, flags: " + flag_text(run.flags()));
-    const picture_note note{bx, by, 0, 0};
     t.header.push_back((whole ? ""
                               : "tile columns " + std::to_string(L.x0) + ".." + std::to_string(L.x0 + L.columns - 1) +
                                     " and rows " + std::to_string(L.y0) + ".." + std::to_string(L.y0 + L.rows - 1) +
                                     ", ") +
-                       squares(note) + ", tile row " + std::to_string(L.y0) + " at the bottom");
+                       square_text(bx, by) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap at tile " + pos(o->tile) + ": " + display_name(run.site_at(o->incoming).name) + " " +
-                  pos(o->loc) + " on " + display_name(run.site_at(o->holder).name) + " " + pos(o->held_loc) +
+        t.clash = "overlap at tile " + position(o->tile) + ": " + display_name(run.site_at(o->incoming).name) + " " +
+                  position(o->loc) + " on " + display_name(run.site_at(o->holder).name) + " " + position(o->held_loc) +
                   (L.shows(o->tile) ? ", ringed in red" : ", outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
@@ -149,7 +144,7 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
             rest_tiles += c.tiles[k];
             continue;
         }
-        const std::string name = c.names[k].empty() ? "\"\"" : display_name(c.names[k]);
+        const std::string name = display_name(name_shown(c.names[k]));
         // A name cut for the legend is there whole once, in the entry's tooltip.
         t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile"), "",
                             name == c.names[k] ? "" : c.names[k]});

@@ -12,7 +12,7 @@
 
 #include "grid_run.h"
 #include "svg_layout.h"
-#include "svg_picture.h"
+#include "progress.h"
 #include "svg_text.h"
 
 namespace vorkel::inspector::svg {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "svg_captions.h"
 #include "svg_text.h"
 
 namespace vorkel::inspector::svg {
@@ -44,6 +43,13 @@ legend_columns place_legend(const std::vector<legend_entry>& legend, int rows)
         columns.width += widest_entry + 24;
     }
     return columns;
+}
+
+std::string square_text(int block_x, int block_y)
+{
+    if (block_x == 1 && block_y == 1)
+        return "one square per tile";
+    return "one square per block of " + std::to_string(block_x) + " x " + std::to_string(block_y) + " tiles";
 }
 
 void plan(layout& L, const texts& t, int legend_rows)

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "svg_picture.h"
+#include <vorkel/pl_arch.h>
+
+#include "svg_texts.h"
+#include "tile_region.h"
 
 namespace vorkel::inspector::svg {
 
-struct texts;
+// Tiles along a side drawn one square each; a longer side is drawn in blocks.
+inline constexpr int detail_limit = 120;
 
 // The page: `bcols` x `brows` squares of `sx` x `sy` pixels, each standing
 // for `block_x` x `block_y` tiles of the view, which starts at tile column
@@ -61,5 +66,10 @@ struct legend_columns {
     std::vector<int> x;
     int width = 0;
 };
+legend_columns place_legend(const std::vector<legend_entry>& legend, int rows);
+
+// What one square of the picture stands for: "one square per tile", or "one
+// square per block of 25 x 25 tiles".
+std::string square_text(int block_x, int block_y);
 
 } // namespace vorkel::inspector::svg

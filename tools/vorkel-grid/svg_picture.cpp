@@ -138,9 +138,7 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
 
 std::string squares(const picture_note& note)
 {
-    if (note.block_x == 1 && note.block_y == 1)
-        return "one square per tile";
-    return "one square per block of " + std::to_string(note.block_x) + " x " + std::to_string(note.block_y) + " tiles";
+    return svg::square_text(note.block_x, note.block_y);
 }
 
 picture_note write_svg(std::ostream& out, const grid_run& run, const picture_options& how)

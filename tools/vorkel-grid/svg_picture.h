@@ -1,7 +1,7 @@
 // The picture of a grid as SVG: one square per tile coloured by site type,
 // tile lines labelled with their architecture coordinates and their indices, a
 // legend, the --lookup points, and on an overlap the clashing tile marked and
-// the library's message. A view of more than `detail_limit` tiles along a side
+// the library's message. A view of more than 120 tiles along a side
 // is drawn in blocks of several tiles along that side, so that the file stays
 // small; site types thin against a block stay visible as lines over it.
 #pragma once
@@ -14,15 +14,10 @@
 
 #include "grid_run.h"
 #include "progress.h"
+#include "tile_region.h"
 
 namespace vorkel::inspector {
 
-inline constexpr int detail_limit = 120;
-
-// Tile columns x0..x1 and rows y0..y1, both ends included.
-struct tile_region {
-    std::int32_t x0, y0, x1, y1;
-};
 
 struct picture_options {
     std::optional<tile_region> region; // the whole grid when absent

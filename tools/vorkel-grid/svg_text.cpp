@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text_format.h"
+
 namespace vorkel::inspector::svg {
 
 namespace {
@@ -46,8 +48,6 @@ std::size_t xml_char(const std::string& s, std::size_t i)
     return len;
 }
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
 } // namespace
 
 std::string xml(const std::string& s)
@@ -83,35 +83,28 @@ std::string xml(const std::string& s)
 
 std::string shortened(const std::string& s, std::size_t most)
 {
-    std::size_t chars = 0;
-    for (const char c : s)
-        chars += !continuation(c);
-    if (chars <= most)
+    if (characters(s) <= most)
         return s;
     // The head and the tail, cut where a character starts.
     const std::size_t tail_chars = most / 3, head_chars = most - tail_chars - 1;
     std::size_t head = 0;
     for (std::size_t seen = 0; head < s.size(); ++head)
-        if (!continuation(s[head]) && seen++ == head_chars)
+        if (!continues_character(s[head]) && seen++ == head_chars)
             break;
     std::size_t tail = s.size();
     for (std::size_t seen = 0; tail > 0 && seen < tail_chars;)
-        seen += !continuation(s[--tail]);
+        seen += !continues_character(s[--tail]);
     return s.substr(0, head) + "\u2026" + s.substr(tail);
 }
 
 std::string display_name(const std::string& name) { return shortened(name, name_chars_shown); }
 
-std::string pos(coord_t c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
 
 // A width estimate, on the generous side: DejaVu Sans averages a little over
 // half an em per character, its digits 0.64 em; the monospace font 0.6 em.
 int text_width(const std::string& s, int size, double em)
 {
-    std::size_t chars = 0;
-    for (const char c : s)
-        chars += !continuation(c);
-    return width_of(chars, size, em);
+    return width_of(characters(s), size, em);
 }
 
 int width_of(std::size_t chars, int size, double em)

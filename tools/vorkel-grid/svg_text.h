@@ -2,8 +2,6 @@
 // width estimates of the fonts the picture names, and numbers as SVG takes them.
 #pragma once
 
-#include <vorkel/pl_arch.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -29,8 +27,6 @@ std::string shortened(const std::string& s, std::size_t most);
 // screen and repeat in every tile's tooltip. The legend's tooltip holds it whole.
 inline constexpr std::size_t name_chars_shown = 48;
 std::string display_name(const std::string& name);
-// A location or tile as "(x, y)".
-std::string pos(coord_t c);
 // A width estimate of a text in pixels, on the generous side, and of a text
 // of `chars` characters. Widths are capped at `widest_text` (2^24 pixels, a
 // text of about 2.5 million characters at 11 pixels): the layout adds a few

@@ -5,7 +5,6 @@
 // manager: under the sanitizers the tests skip themselves.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,19 +84,6 @@ measured peak_of(const std::vector<std::string>& args, const std::string& dir)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
 }
 
-std::vector<std::string> files_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Inputs at the limit: peak memory at most four times the input, plus what
 // the library holds (its site list and the arrays copied into it, its tables
 // and matrix), plus what the tool needs for a tiny input. The old reader
@@ -174,7 +160,7 @@ TEST(VorkelGridMemory, ShortageIsExitThreeAtEveryAddressSpaceLimit)
                                   {"--as=" + std::to_string(limit * mib), tool, s.arch, "--check", "--json", "-o",
                                    "report.json", "--svg", "grid.svg", "--html", "grid.html"},
                                   setup().in(dir));
-            const std::vector<std::string> left = files_in(dir);
+            const std::vector<std::string> left = entries(dir);
             if (r.status == 0) {
                 finished = true;
                 EXPECT_EQ(left, (std::vector<std::string>{"arrays.json", "fabric.json", "grid.html", "grid.svg",

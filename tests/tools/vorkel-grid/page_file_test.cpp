@@ -27,14 +27,6 @@ std::string data_text(const std::string& page)
 
 nlohmann::json page_data(const std::string& page) { return nlohmann::json::parse(data_text(page)); }
 
-std::size_t occurrences(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(VorkelGridPage, SizeFollowsTheArchitecture)
 {
     const std::string dir = scratch();

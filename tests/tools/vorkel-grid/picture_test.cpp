@@ -18,14 +18,6 @@ namespace {
 
 using namespace vorkel::test;
 
-std::size_t occurrences(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
 // The rectangles of the group `<g fill="COLOUR">` (without opacity: the
 // lines of a site type, not its blocks).
 std::size_t lines_in(const std::string& svg, const std::string& colour)

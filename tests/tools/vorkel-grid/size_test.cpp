@@ -15,14 +15,6 @@ namespace {
 
 using namespace vorkel::test;
 
-std::size_t occurrences(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
 std::string page_data(const std::string& page)
 {
     const std::string open = "<script id=\"grid-data\" type=\"application/json\">";

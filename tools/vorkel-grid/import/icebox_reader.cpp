@@ -2,6 +2,8 @@
 // that start with a '.' and at the lines of the .gbufin section.
 #include "icebox_reader.h"
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -48,7 +50,8 @@ struct tile_kind {
 };
 
 enum site_index { regular_io, global_io, core, memory, dsp, ipcon, fixed_sites };
-const char* const site_names[fixed_sites] = {"RegularIO", "GlobalIO", "core", "memoryDmux", "dsp", "ipcon"};
+const char* const site_names[fixed_sites] = {vorkel::detail::regular_io, vorkel::detail::global_io, vorkel::detail::core,
+                                             vorkel::detail::memory_dmux, "dsp", "ipcon"};
 
 class reader {
 public:
