@@ -160,6 +160,9 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     out << ",\n\"overlap\":";
     json::write_overlap(out, o, json::packed);
     out << ",\n\"diagnostics\":" << quoted(run.diagnostics());
+    // The library's overlap message on its own, from where the run saw it
+    // begin: the page never looks for its wording.
+    out << ",\n\"overlapMessage\":" << (o ? quoted(run.diagnostics().substr(o->message_at)) : std::string("null"));
     out << ",\n\"lookups\":[";
     for (std::size_t i = 0; i < how.lookups.size(); ++i)
         out << (i ? "," : "") << how.lookups[i].loc.x << "," << how.lookups[i].loc.y;

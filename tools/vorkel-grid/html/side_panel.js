@@ -5,8 +5,6 @@ const SidePanel = (() => {
 'use strict';
 const { words, $, text, make, pos, grouped, counted } = PageText;
 
-const OVERLAP_MESSAGE = 'Internal Error: overlapping tiles';
-
 class Legend {
   // page: data, view, names, colours, readout.
   constructor(page) {
@@ -119,9 +117,8 @@ function lookups(page) {
 function messages(page) {
   const { data, names } = page, d = data.diagnostics, o = data.overlap;
   if (o) {
-    const at = d.indexOf(OVERLAP_MESSAGE);
     $('alarm').hidden = false;
-    text($('alarm-message'), (at >= 0 ? d.slice(at) : d).replace(/\n$/, ''));
+    text($('alarm-message'), data.overlapMessage.replace(/\n$/, ''));
     text($('alarm-clash'), `Overlap at tile ${pos(...o.tile)}: ${names.ofSite(o.site)} ${pos(...o.loc)} on ` +
       `${names.ofSite(o.holder)} ${pos(...o.held)}, ringed in red; ` +
       `the build stopped there, after ${counted(o.before, 'location')}: the later ones are not drawn.`);
