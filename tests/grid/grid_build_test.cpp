@@ -59,7 +59,7 @@ failed_request build_granting(long granted)
     return r;
 }
 
-TEST(ExpandSiteLocs, FailedTableRequestLeavesTheTileMaximaAlone)
+TEST(GridBuild, FailedTableRequestLeavesTheTileMaximaAlone)
 {
     VORKEL_REQUIRE_BINDING();
     for (const long granted : {0L, 1L}) {
@@ -77,7 +77,7 @@ TEST(ExpandSiteLocs, FailedTableRequestLeavesTheTileMaximaAlone)
     }
 }
 
-TEST(ExpandSiteLocs, FailedMatrixRequestLeavesTheNumbering)
+TEST(GridBuild, FailedMatrixRequestLeavesTheNumbering)
 {
     VORKEL_REQUIRE_BINDING();
     const failed_request r = build_granting(2);
@@ -91,7 +91,7 @@ TEST(ExpandSiteLocs, FailedMatrixRequestLeavesTheNumbering)
     EXPECT_EQ(r.leaked, 0);
 }
 
-TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
+TEST(GridBuild, ArraysTheGridCannotHoldAreAnArchitectureError)
 {
     struct {
         const char* what;
@@ -128,7 +128,7 @@ TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
     }
 }
 
-TEST(ExpandSiteLocs, SizesThatCannotBeRequestedFailAsMemoryDoes)
+TEST(GridBuild, SizesThatCannotBeRequestedFailAsMemoryDoes)
 {
     // A last x of 2^31 - 1 needs a table of 2^31 entries.
     test_arch wide{{"P", {{big, 0, 1, 1, 1, 1}}}};
