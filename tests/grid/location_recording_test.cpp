@@ -21,7 +21,7 @@ TEST(LocationRecording, BandRowsMakeTheCoreOverlap)
     test_arch t{{"core", {{2, 1, 2, 3, 3, 2}}}, {"P", {{3, 0, 0, 0, 1, 1}}}};
     t.arch.maxCoreTileY = 77;
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { build(t.arch, {true, false, false}); }), 0);
+    EXPECT_EQ(outcome_of([&] { build(t.arch, {true, false, false}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   core and core\n"
                           "location in the architecture file: (2, 4)\n"
@@ -39,7 +39,7 @@ TEST(LocationRecording, OverlapKeepsWhatWasRecorded)
     test_arch t{{"P", {{0, 0, 1, 1, 2, 1}}}, {"Q", {{1, 0, 1, 1, 1, 1}}}};
     t.arch.maxMemoryDmuxTileY = 5;
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { build(t.arch, {false, false, false}); }), 0);
+    EXPECT_EQ(outcome_of([&] { build(t.arch, {false, false, false}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   Q and P\n"
                           "location in the architecture file: (1, 0)\n"

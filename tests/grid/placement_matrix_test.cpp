@@ -86,7 +86,7 @@ TEST_F(PlacementMatrix, OverlapRules)
         access::setSiteForTile(arch, {1, 1}, c.first, {2, 2});
         stdout_capture out;
         if (c.overlap) {
-            EXPECT_EQ(thrown_int([&] { access::setSiteForTile(arch, {1, 1}, c.second, {3, 3}); }), 0) << c.what;
+            EXPECT_EQ(outcome_of([&] { access::setSiteForTile(arch, {1, 1}, c.second, {3, 3}); }), outcome::zero) << c.what;
             const std::string heading = "Internal Error: overlapping tiles in architecture file\n   " +
                                         std::string(c.second->name) + " and " + c.first->name + "\n";
             EXPECT_EQ(out.text().substr(0, heading.size()), heading) << c.what;
@@ -107,7 +107,7 @@ TEST_F(PlacementMatrix, OverlapMessageByteForByte)
     give_grid(arch, {0, 0, 0, 0}, std::vector<std::int32_t>(8, 0), 2, 5);
     access::setSiteForTile(arch, {2, 5}, &regular, {3, 6});
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { access::setSiteForTile(arch, {2, 5}, &core, {3, 7}); }), 0);
+    EXPECT_EQ(outcome_of([&] { access::setSiteForTile(arch, {2, 5}, &core, {3, 7}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   core and RegularIO\n"
                           "location in the architecture file: (3, 7)\n"
