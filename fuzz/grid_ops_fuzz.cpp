@@ -14,18 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iostream>
 #include <limits>
 #include <new>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "byte_reader.h"
-#include "outcome.h"
+#include "grid_ops.h"
 #include "reference.h"
-#include "stdout_capture.h"
-#include "twin.h"
 
 namespace {
 
@@ -34,14 +30,14 @@ using vorkel::detail::cut_x_step;
 using vorkel::detail::cut_y_step;
 using vorkel::fuzz::byte_reader;
 using vorkel::reference::ref_site;
-using vorkel::reference::twin;
-using vorkel::test::outcome;
-using vorkel::test::outcome_of;
-using vorkel::test::stdout_redirect;
-using vorkel::test::text_sink;
-
-const char* const names[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "globalIO", "Q"};
-enum name_index { global_io, regular_io, global_mux, core, memory_dmux };
+using vorkel::test::grid_ops_driver;
+using vorkel::test::pool_core;
+using vorkel::test::pool_global_io;
+using vorkel::test::pool_global_mux;
+using vorkel::test::pool_memory_dmux;
+using vorkel::test::pool_regular_io;
+using vorkel::test::pool_size;
+using vorkel::test::site_name_pool;
 
 [[noreturn]] void disagree(const std::string& what)
 {
@@ -53,16 +49,16 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 {
     std::vector<ref_site> types(static_cast<std::size_t>(in.pick(0, 5)));
     for (ref_site& s : types) {
-        const int name = in.pick(0, 7);
-        s.name = names[name];
-        const bool cut_domain = name == regular_io;
-        const bool top_rule = name == core || name == memory_dmux;
+        const int name = in.pick(0, pool_size - 1);
+        s.name = site_name_pool[name];
+        const bool cut_domain = name == pool_regular_io;
+        const bool top_rule = name == pool_core || name == pool_memory_dmux;
         for (int n = in.pick(0, 3); n > 0; --n) {
             siteLoc a{};
             if (wild) {
                 a = {in.wild(), in.wild(), in.wild(), in.wild(), in.wild(), in.wild()};
                 // The I/O walk visits every location: keep its size sane.
-                if (name == global_io) {
+                if (name == pool_global_io) {
                     a.xCount = a.xCount % 64;
                     a.yCount = a.yCount % 64;
                 }
@@ -139,7 +135,7 @@ grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge
     grid_requests r;
     std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
     for (const site* s : sites) {
-        const bool cut = cut_reading && std::strcmp(s->name, names[regular_io]) == 0;
+        const bool cut = cut_reading && std::strcmp(s->name, site_name_pool[pool_regular_io]) == 0;
         for (const siteLoc& a : s->locs) {
             const std::int64_t x_step = build_step(cut ? cut_x_step(a.xStep) : a.xStep);
             const std::int64_t y_step = build_step(cut ? cut_y_step(a.yStep) : a.yStep);
@@ -183,7 +179,7 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     // what the build will measure.
     const site* last_global = nullptr;
     for (const site* s : arch.sites)
-        if (std::strcmp(s->name, names[global_io]) == 0)
+        if (std::strcmp(s->name, site_name_pool[pool_global_io]) == 0)
             last_global = s;
     const double walk = last_global == nullptr ? 0 : walk_size(last_global->locs);
     if (walk > most_walk)
@@ -202,9 +198,9 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     for (const site* s : arch.sites) {
         site& c = copies.emplace_back(*s);
         copy.sites.push_back(&c);
-        if (std::strcmp(c.name, names[global_io]) == 0)
+        if (std::strcmp(c.name, site_name_pool[pool_global_io]) == 0)
             global = &c;
-        else if (band && std::strcmp(c.name, names[global_mux]) == 0)
+        else if (band && std::strcmp(c.name, site_name_pool[pool_global_mux]) == 0)
             mux = &c;
     }
     try {
@@ -235,53 +231,44 @@ int forced_mode()
 void run(byte_reader& in)
 {
     static const int forced = forced_mode();
-    static text_sink lib_out, ref_sink;
-    static std::ostream ref_out(&ref_sink);
+    // What the sizing cut of a wild build writes goes nowhere.
+    static vorkel::test::text_sink elsewhere;
+    elsewhere.text.clear();
+    const vorkel::test::stdout_redirect redirect(elsewhere);
 
     const bool said_wild = in.flag();
     const bool wild = forced < 0 ? said_wild : forced == 1;
-    twin t(decode_sites(in, wild));
-    const stdout_redirect redirect(lib_out);
+    grid_ops_driver d(decode_sites(in, wild), wild);
+    VorkelPl_arch& lib = d.pair().lib;
     for (int step = 0; step < 12 && !in.done(); ++step) {
-        lib_out.text.clear();
-        ref_sink.text.clear();
-        outcome lib_end = outcome::none, ref_end = outcome::none;
         bool changes = true;
         const int op = in.pick(0, 6);
-        const std::size_t n = t.ref.sites.size();
+        const std::size_t n = d.site_count();
         switch (op) {
         case 0:
         case 1: {
             const bool band = in.flag(), keep = in.flag(), merge = in.flag();
-            if (wild && !wild_build_is_cheap(t.lib, band, keep, merge))
+            if (wild && !wild_build_is_cheap(lib, band, keep, merge)) {
+                changes = false;
                 break;
-            lib_end = outcome_of([&] { t.lib.expandSiteLocs(band, keep, merge); });
-            if (!wild)
-                ref_end = outcome_of([&] { t.ref.expand(band, keep, merge, ref_out); });
+            }
+            d.build(band, keep, merge);
             break;
         }
         case 2:
             if (n > 0) {
                 const auto s = static_cast<std::size_t>(in.pick(0, static_cast<int>(n) - 1));
                 const std::int32_t x = wild ? in.wild() : in.pick(-1, 60), y = wild ? in.wild() : in.pick(-1, 130);
-                lib_end = outcome_of([&] { t.lib.removeSite(t.lib_site(s).locs, x, y); });
-                if (!wild)
-                    ref_end = outcome_of([&] { t.ref.remove_site(t.ref.sites[s].locs, x, y, ref_out); });
+                d.remove_site(s, x, y);
             }
             break;
         case 3: {
             const int io = in.pick(-1, static_cast<int>(n) - 1);
-            if (wild && io >= 0 && walk_size(t.lib_site(static_cast<std::size_t>(io)).locs) > most_walk)
+            if (wild && io >= 0 && walk_size(d.pair().lib_site(static_cast<std::size_t>(io)).locs) > most_walk) {
+                changes = false;
                 break;
-            bool lib_said = false, ref_said = false;
-            lib_end = outcome_of([&] {
-                lib_said = t.lib.removeOverlapFromIOSites(io < 0 ? nullptr : &t.lib_site(static_cast<std::size_t>(io)));
-            });
-            if (!wild) {
-                ref_end = outcome_of([&] { ref_said = t.ref.remove_overlap_from_io_sites(io, ref_out); });
-                if (lib_said != ref_said)
-                    disagree("removeOverlapFromIOSites result");
             }
+            d.remove_overlap_from_io_sites(io);
             break;
         }
         case 4:
@@ -289,37 +276,23 @@ void run(byte_reader& in)
             changes = false;
             for (int k = 0; k < 4; ++k) {
                 const coord_t c{wild ? in.wild() : in.pick(-2, 60), wild ? in.wild() : in.pick(-2, 130)};
-                const coord_t tile = t.lib.getXY2TileXY(c);
-                const std::int32_t row = t.lib.getY2TileY(c.y);
-                if (!wild) {
-                    const coord_t expected = t.ref.lookup(c);
-                    if (tile.x != expected.x || tile.y != expected.y || row != t.ref.row_of(c.y))
-                        disagree("lookup");
-                }
+                const std::string wrong = d.lookup(c);
+                if (!wrong.empty())
+                    disagree(wrong);
             }
             break;
         case 5:
-            // Placement words the tool has written, so that clearing them is seen.
-            if (!wild && t.ref.has_matrix)
-                for (std::size_t i = 0; i < t.ref.matrix.size(); ++i)
-                    t.lib.plmtMatrix[i].placement = t.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
-            t.lib.clrPlmtMatrix();
-            t.ref.clear_placements();
+            d.clear_placements();
             break;
         default:
-            t.lib.contractSiteLocs();
-            t.ref.contract();
+            d.contract();
             break;
         }
         if (wild || !changes)
             continue;
-        if (lib_end != ref_end)
-            disagree(std::string("outcome ") + name_of(lib_end) + " vs " + name_of(ref_end));
-        if (lib_out.text != ref_sink.text)
-            disagree("output:\n" + lib_out.text + "--- vs ---\n" + ref_sink.text);
-        const std::string diff = vorkel::reference::difference(t);
-        if (!diff.empty())
-            disagree(diff);
+        const std::string wrong = d.disagreement();
+        if (!wrong.empty())
+            disagree(wrong);
     }
 }
 

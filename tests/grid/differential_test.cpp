@@ -14,6 +14,7 @@
 
 #include "arch_fixture.h"
 #include "cut_layouts.h"
+#include "grid_ops.h"
 #include "memory_probe.h"
 #include "reference.h"
 #include "twin.h"
@@ -25,7 +26,6 @@ using reference::ref_arch;
 using reference::refuse;
 using reference::twin;
 
-const char* const pool[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core", "memoryDmux", "P", "Q", "globalIO"};
 
 class generator {
 public:
@@ -43,7 +43,7 @@ public:
         int column = 0;
         std::vector<siteLoc> regular;
         for (auto& s : out) {
-            s.name = pool[pick(0, 7)];
+            s.name = site_name_pool[pick(0, pool_size - 1)];
             const bool cut_domain = std::string(s.name) == "RegularIO";
             const bool top_rule = std::string(s.name) == "core" || std::string(s.name) == "memoryDmux";
             for (int n = pick(0, 4); n > 0; --n) {
@@ -93,110 +93,77 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
     constexpr std::uint32_t cases = 3000;
     for (std::uint32_t key = 1; key <= cases; ++key) {
         generator g(key);
-        twin p(g.sites());
+        grid_ops_driver d(g.sites());
+        twin& p = d.pair();
         std::ostringstream done;
         const int steps = g.pick(3, 10);
         for (int step = 0; step < steps; ++step) {
-            std::ostringstream ref_out;
-            outcome lib_result = outcome::none, ref_result = outcome::none;
-            std::string lib_text;
             const int what = g.pick(0, 99);
             // Now and then an operation runs with no memory at all: the library's
             // every request refused, the reference's lists unable to grow.
             const bool starved = can_refuse && g.chance(10);
+            memory_plan memory;
             if (starved) {
                 trim_lists(p);
                 done << "starved ";
+                memory = {0, refuse::none, true};
             }
-            p.ref.growth_refused = starved;
-            {
-                stdout_capture out(4096);
-                if (what < 35) {
-                    const bool band = g.chance(30), keep = g.chance(30), merge = g.chance(30);
-                    refuse refused = starved ? refuse::x_table : refuse::none;
-                    long grant = starved ? 0 : -1;
-                    if (!starved && can_refuse && g.chance(15)) {
-                        // Count the requests of a full build on an equal copy, then
-                        // refuse one of the last three: x table, y table, matrix.
-                        long needed = 0;
-                        for (;; ++needed) {
-                            twin scratch(p.ref.sites);
-                            fail_after limit(needed);
-                            stdout_capture quiet;
-                            const outcome o = outcome_of([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
-                            if (o != outcome::minus_one && o != outcome::bad_alloc)
-                                break;
-                        }
-                        const int which = g.pick(1, 3);
-                        if (needed >= 3) {
-                            refused = static_cast<refuse>(which);
-                            grant = needed - 3 + (which - 1);
-                        }
+            if (what < 35) {
+                const bool band = g.chance(30), keep = g.chance(30), merge = g.chance(30);
+                if (starved)
+                    memory.refused = refuse::x_table;
+                if (!starved && can_refuse && g.chance(15)) {
+                    // Count the requests of a full build on an equal copy, then
+                    // refuse one of the last three: x table, y table, matrix.
+                    long needed = 0;
+                    for (;; ++needed) {
+                        twin scratch(p.ref.sites);
+                        fail_after limit(needed);
+                        stdout_capture quiet;
+                        const outcome o = outcome_of([&] { scratch.lib.expandSiteLocs(band, keep, merge); });
+                        if (o != outcome::minus_one && o != outcome::bad_alloc)
+                            break;
                     }
-                    done << "build(" << band << keep << merge << (grant >= 0 ? ", refusing request " : "")
-                         << (grant >= 0 ? std::to_string(static_cast<int>(refused)) : "") << "); ";
-                    {
-                        fail_after limit(grant);
-                        lib_result = outcome_of([&] { p.lib.expandSiteLocs(band, keep, merge); });
+                    const int which = g.pick(1, 3);
+                    if (needed >= 3) {
+                        memory.refused = static_cast<refuse>(which);
+                        memory.grant = needed - 3 + (which - 1);
                     }
-                    ref_result = outcome_of([&] { p.ref.expand(band, keep, merge, ref_out, refused); });
-                } else if (what < 55 && !p.ref.sites.empty()) {
-                    const auto s = static_cast<std::size_t>(g.pick(0, static_cast<int>(p.ref.sites.size()) - 1));
-                    std::int32_t x = g.pick(-1, 60), y = g.pick(-1, 130);
-                    const std::vector<siteLoc>& list = p.ref.sites[s].locs;
-                    if (!list.empty() && g.chance(60)) {
-                        // A location of one of the arrays as the cut reads it (zero
-                        // steps as 5 and 32), so that pieces and diagnostics are frequent.
-                        const siteLoc& a = list[static_cast<std::size_t>(g.pick(0, static_cast<int>(list.size()) - 1))];
-                        x = a.xStart + g.pick(0, 3) * (a.xStep == 0 ? 5 : a.xStep);
-                        y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
-                    }
-                    done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
-                    {
-                        fail_after limit(starved ? 0 : -1);
-                        lib_result = outcome_of([&] { p.lib.removeSite(p.lib_site(s).locs, x, y); });
-                    }
-                    ref_result = outcome_of([&] { p.ref.remove_site(p.ref.sites[s].locs, x, y, ref_out); });
-                } else if (what < 65) {
-                    const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
-                    done << "removeOverlapFromIOSites(" << io << "); ";
-                    bool lib_said = false, ref_said = false;
-                    {
-                        fail_after limit(starved ? 0 : -1);
-                        lib_result = outcome_of([&] {
-                            lib_said = p.lib.removeOverlapFromIOSites(
-                                io < 0 ? nullptr : &p.lib_site(static_cast<std::size_t>(io)));
-                        });
-                    }
-                    ref_result = outcome_of([&] { ref_said = p.ref.remove_overlap_from_io_sites(io, ref_out); });
-                    EXPECT_EQ(lib_said, ref_said) << "case " << key << ": " << done.str();
-                } else if (what < 85) {
-                    done << "lookups; ";
-                    for (int n = 0; n < 8; ++n) {
-                        const coord_t c{g.pick(-2, 60), g.pick(-2, 130)};
-                        const coord_t lib_tile = p.lib.getXY2TileXY(c);
-                        EXPECT_EQ(lib_tile, p.ref.lookup(c)) << "case " << key << " at " << c << ": " << done.str();
-                        EXPECT_EQ(p.lib.getY2TileY(c.y), p.ref.row_of(c.y)) << "case " << key << ": " << done.str();
-                    }
-                } else if (what < 93) {
-                    done << "placements, clrPlmtMatrix; ";
-                    const std::vector<plmtCell> all = cells(p.lib);
-                    for (std::size_t i = 0; i < all.size() && p.ref.has_matrix; ++i)
-                        p.lib.plmtMatrix[i].placement = p.ref.matrix[i].placement = static_cast<std::uint32_t>(i + 1);
-                    p.lib.clrPlmtMatrix();
-                    p.ref.clear_placements();
-                } else {
-                    done << "contractSiteLocs; ";
-                    p.lib.contractSiteLocs();
-                    p.ref.contract();
                 }
-                lib_text = out.text();
+                done << "build(" << band << keep << merge << (memory.grant >= 0 ? ", refusing request " : "")
+                     << (memory.grant >= 0 ? std::to_string(static_cast<int>(memory.refused)) : "") << "); ";
+                d.build(band, keep, merge, memory);
+            } else if (what < 55 && !p.ref.sites.empty()) {
+                const auto s = static_cast<std::size_t>(g.pick(0, static_cast<int>(p.ref.sites.size()) - 1));
+                std::int32_t x = g.pick(-1, 60), y = g.pick(-1, 130);
+                const std::vector<siteLoc>& list = p.ref.sites[s].locs;
+                if (!list.empty() && g.chance(60)) {
+                    // A location of one of the arrays as the cut reads it (zero
+                    // steps as 5 and 32), so that pieces and diagnostics are frequent.
+                    const siteLoc& a = list[static_cast<std::size_t>(g.pick(0, static_cast<int>(list.size()) - 1))];
+                    x = a.xStart + g.pick(0, 3) * (a.xStep == 0 ? 5 : a.xStep);
+                    y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
+                }
+                done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
+                d.remove_site(s, x, y, memory);
+            } else if (what < 65) {
+                const int io = g.pick(-1, static_cast<int>(p.ref.sites.size()) - 1);
+                done << "removeOverlapFromIOSites(" << io << "); ";
+                d.remove_overlap_from_io_sites(io, memory);
+            } else if (what < 85) {
+                done << "lookups; ";
+                for (int n = 0; n < 8; ++n) {
+                    const coord_t c{g.pick(-2, 60), g.pick(-2, 130)};
+                    EXPECT_EQ(d.lookup(c), "") << "case " << key << ": " << done.str();
+                }
+            } else if (what < 93) {
+                done << "placements, clrPlmtMatrix; ";
+                d.clear_placements();
+            } else {
+                done << "contractSiteLocs; ";
+                d.contract();
             }
-            p.ref.growth_refused = false;
-            ASSERT_EQ(lib_result, ref_result) << "case " << key << ": " << done.str();
-            ASSERT_EQ(lib_text, ref_out.str()) << "case " << key << ": " << done.str();
-            const std::string diff = difference(p);
-            ASSERT_EQ(diff, "") << "case " << key << ": " << done.str();
+            ASSERT_EQ(d.disagreement(), "") << "case " << key << ": " << done.str();
         }
     }
 }

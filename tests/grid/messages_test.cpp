@@ -102,7 +102,7 @@ TEST(Messages, LongNamesComeOutExactlyWithOrWithoutMemory)
                 stdout_capture out(2 * expected.size());
                 {
                     fail_after limit(refused ? 0 : -1);
-                    EXPECT_EQ(thrown_int([&] { t.arch.expandSiteLocs(); }), 0);
+                    EXPECT_EQ(outcome_of([&] { t.arch.expandSiteLocs(); }), outcome::zero);
                 }
                 text = out.text();
             }

@@ -30,6 +30,7 @@
 #endif
 
 #include "arch_fixture.h"
+#include "build_flags.h"
 
 namespace vorkel::test {
 namespace {
@@ -55,25 +56,25 @@ struct fabric {
 };
 
 // What one build gives: bounds, top rows and the tile of every location.
-struct outcome {
+struct build_result {
     std::int32_t max_tile_x, max_tile_y, core_top, memory_top;
     std::vector<coord_t> tiles;
     std::vector<int> holders; // index of the site type on the tile, -1 for none
     std::size_t cut_size;
 
-    bool operator==(const outcome& o) const
+    bool operator==(const build_result& o) const
     {
         return max_tile_x == o.max_tile_x && max_tile_y == o.max_tile_y && core_top == o.core_top &&
                memory_top == o.memory_top && tiles == o.tiles && holders == o.holders && cut_size == o.cut_size;
     }
 };
 
-outcome run(int w, int flag_bits)
+build_result run(int w, int flag_bits)
 {
     fabric f(w, w / 2);
     VorkelPl_arch& arch = f.arch.arch;
-    arch.expandSiteLocs(flag_bits & 1, flag_bits & 2, flag_bits & 4);
-    outcome o{arch.maxTileX, arch.maxTileY, arch.maxCoreTileY, arch.maxMemoryDmuxTileY, {}, {}, 0};
+    build(arch, flags_from_bits(flag_bits));
+    build_result o{arch.maxTileX, arch.maxTileY, arch.maxCoreTileY, arch.maxMemoryDmuxTileY, {}, {}, 0};
     for (const site* s : arch.sites)
         for (const siteLoc& a : s->locs)
             for (std::int32_t i = 0; i < a.xCount; ++i)
@@ -98,7 +99,7 @@ TEST(Threads, DistinctObjectsDoNotInterfere)
     constexpr int threads = 8;
     constexpr int rounds = 6;
     auto width = [](int t) { return 20 + 9 * t; };
-    std::vector<std::vector<outcome>> alone(threads);
+    std::vector<std::vector<build_result>> alone(threads);
     for (int t = 0; t < threads; ++t)
         for (int bits = 0; bits < 8; ++bits)
             alone[t].push_back(run(width(t), bits));

@@ -38,22 +38,6 @@ struct VorkelPl_archTestAccess {
 
 namespace vorkel::test {
 
-// Runs f and answers the integer it threw; fails the test on any other outcome.
-template <typename F>
-int thrown_int(F&& f)
-{
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    } catch (...) {
-        ADD_FAILURE() << "expected a thrown int, got another exception";
-        return 12345;
-    }
-    ADD_FAILURE() << "expected a thrown int, nothing was thrown";
-    return 12345;
-}
-
 // Every cell of the matrix, in element order.
 inline std::vector<plmtCell> cells(const VorkelPl_arch& arch)
 {

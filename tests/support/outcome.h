@@ -4,6 +4,7 @@
 #pragma once
 
 #include <new>
+#include <ostream>
 
 namespace vorkel::test {
 
@@ -40,5 +41,7 @@ inline const char* name_of(outcome o)
     }
     return "other";
 }
+
+inline std::ostream& operator<<(std::ostream& os, outcome o) { return os << name_of(o); }
 
 } // namespace vorkel::test

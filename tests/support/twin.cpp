@@ -1,22 +1,14 @@
 // Comparing the library's state with the reference's, field by field.
 #include "twin.h"
 
+#include <vorkel/detail/domain_rules.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
 namespace vorkel::reference {
 namespace {
-
-bool same(const std::vector<siteLoc>& a, const std::vector<siteLoc>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].xStart != b[i].xStart || a[i].yStart != b[i].yStart || a[i].xStep != b[i].xStep ||
-            a[i].yStep != b[i].yStep || a[i].xCount != b[i].xCount || a[i].yCount != b[i].yCount)
-            return false;
-    return true;
-}
 
 bool same_table(const std::int32_t* table, std::int32_t highest, const std::vector<std::int32_t>& expected)
 {
@@ -46,7 +38,8 @@ std::string difference(const twin& t)
     const ref_arch& r = t.ref;
     std::ostringstream d;
     for (std::size_t i = 0; i < r.sites.size(); ++i)
-        if (!same(a.sites[i]->locs, r.sites[i].locs))
+        if (!std::equal(a.sites[i]->locs.begin(), a.sites[i]->locs.end(), r.sites[i].locs.begin(), r.sites[i].locs.end(),
+                        vorkel::detail::same_array))
             d << "list of site " << i << " (" << r.sites[i].name << ") differs; ";
     const char* const names[] = {"minX",     "minY",     "maxX",     "maxY",         "maxTileX",
                                  "maxTileY", "gridAux1", "gridAux2", "maxCoreTileY", "maxMemoryDmuxTileY"};

@@ -23,7 +23,7 @@ TEST(DllBoundary, OverlapIsWrittenToTheSharedStdoutAndCaughtAsZero)
 {
     test_arch a{{"core", {{3, 4, 1, 1, 1, 1}}}, {"memoryDmux", {{3, 4, 1, 1, 1, 1}}}};
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { a.arch.expandSiteLocs(); }), 0);
+    EXPECT_EQ(outcome_of([&] { a.arch.expandSiteLocs(); }), outcome::zero);
     EXPECT_NE(out.text().find("overlapping tiles"), std::string::npos) << out.text();
     a.arch.contractSiteLocs();
 }
@@ -35,7 +35,7 @@ TEST(DllBoundary, FailedAllocationIsCaughtAsMinusOne)
         test_arch a{{"core", {{0, 0, 1, 1, 2, 2}}}};
         {
             fail_after tables(1); // the column table is obtained, the row table is not
-            EXPECT_EQ(thrown_int([&] { a.arch.expandSiteLocs(); }), -1);
+            EXPECT_EQ(outcome_of([&] { a.arch.expandSiteLocs(); }), outcome::minus_one);
         }
         EXPECT_NE(a.arch.xToTileX, nullptr);
         EXPECT_EQ(a.arch.yToTileY, nullptr);

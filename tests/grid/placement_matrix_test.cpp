@@ -19,7 +19,7 @@ using access = VorkelPl_archTestAccess;
 //  tx: -1  0  1 -1  2     ty:  0 -1  1
 //
 // minX 1, minY 0, maxX 4, maxY 2.
-class TileGrid : public ::testing::Test {
+class PlacementMatrix : public ::testing::Test {
 protected:
     void SetUp() override { give_grid(arch, {-1, 0, 1, -1, 2}, {0, -1, 1}, 2, 1, 1, 0); }
 
@@ -36,7 +36,7 @@ protected:
     site global_lower{"globalIO", {}};
 };
 
-TEST_F(TileGrid, RecordsOnlyInsideTheMatrixInElementOrder)
+TEST_F(PlacementMatrix, RecordsOnlyInsideTheMatrixInElementOrder)
 {
     struct {
         const char* what;
@@ -66,7 +66,7 @@ TEST_F(TileGrid, RecordsOnlyInsideTheMatrixInElementOrder)
     }
 }
 
-TEST_F(TileGrid, OverlapRules)
+TEST_F(PlacementMatrix, OverlapRules)
 {
     struct {
         const char* what;
@@ -86,7 +86,7 @@ TEST_F(TileGrid, OverlapRules)
         access::setSiteForTile(arch, {1, 1}, c.first, {2, 2});
         stdout_capture out;
         if (c.overlap) {
-            EXPECT_EQ(thrown_int([&] { access::setSiteForTile(arch, {1, 1}, c.second, {3, 3}); }), 0) << c.what;
+            EXPECT_EQ(outcome_of([&] { access::setSiteForTile(arch, {1, 1}, c.second, {3, 3}); }), outcome::zero) << c.what;
             const std::string heading = "Internal Error: overlapping tiles in architecture file\n   " +
                                         std::string(c.second->name) + " and " + c.first->name + "\n";
             EXPECT_EQ(out.text().substr(0, heading.size()), heading) << c.what;
@@ -102,19 +102,19 @@ TEST_F(TileGrid, OverlapRules)
     }
 }
 
-TEST_F(TileGrid, OverlapMessageByteForByte)
+TEST_F(PlacementMatrix, OverlapMessageByteForByte)
 {
     give_grid(arch, {0, 0, 0, 0}, std::vector<std::int32_t>(8, 0), 2, 5);
     access::setSiteForTile(arch, {2, 5}, &regular, {3, 6});
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { access::setSiteForTile(arch, {2, 5}, &core, {3, 7}); }), 0);
+    EXPECT_EQ(outcome_of([&] { access::setSiteForTile(arch, {2, 5}, &core, {3, 7}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   core and RegularIO\n"
                           "location in the architecture file: (3, 7)\n"
                           "tile coordinates : (2, 5)\n");
 }
 
-TEST_F(TileGrid, LocationWithoutSiteTypeSaysStopHereAndRecords)
+TEST_F(PlacementMatrix, LocationWithoutSiteTypeSaysStopHereAndRecords)
 {
     for (const coord_t left_behind : {coord_t{4, -1}, coord_t{-1, 4}}) {
         SetUp();
@@ -129,7 +129,7 @@ TEST_F(TileGrid, LocationWithoutSiteTypeSaysStopHereAndRecords)
     }
 }
 
-TEST_F(TileGrid, LookupsAtTheEdgesOfTheBox)
+TEST_F(PlacementMatrix, LookupsAtTheEdgesOfTheBox)
 {
     struct {
         const char* what;
@@ -149,7 +149,7 @@ TEST_F(TileGrid, LookupsAtTheEdgesOfTheBox)
         EXPECT_EQ(arch.getXY2TileXY(c.loc), c.tile) << c.what;
 }
 
-TEST_F(TileGrid, LookupsAtTheEdgesOf32Bits)
+TEST_F(PlacementMatrix, LookupsAtTheEdgesOf32Bits)
 {
     constexpr std::int32_t lowest = INT32_MIN, highest = INT32_MAX;
     for (const coord_t loc : {coord_t{lowest, 0}, coord_t{highest, 0}, coord_t{1, lowest}, coord_t{1, highest},
@@ -163,7 +163,7 @@ TEST_F(TileGrid, LookupsAtTheEdgesOf32Bits)
 // arrays (bounds 10000 and -1, tables of no entries) and one whose only array
 // has no locations (minX 5 above maxX 4). No lookup may read a table there,
 // except a row lookup up to maxY, which the rule allows.
-TEST(TileLookup, EmptyBoxesAnswerNone)
+TEST_F(PlacementMatrix, EmptyBoxesAnswerNone)
 {
     test_arch none;
     none.arch.expandSiteLocs();
@@ -171,11 +171,11 @@ TEST(TileLookup, EmptyBoxesAnswerNone)
     hollow.arch.expandSiteLocs();
     ASSERT_EQ(hollow.arch.minX, 5);
     ASSERT_EQ(hollow.arch.maxX, 4);
-    for (VorkelPl_arch* arch : {&none.arch, &hollow.arch}) {
-        ASSERT_NE(arch->xToTileX, nullptr);
+    for (VorkelPl_arch* built : {&none.arch, &hollow.arch}) {
+        ASSERT_NE(built->xToTileX, nullptr);
         for (const coord_t loc : {coord_t{0, 0}, coord_t{4, 4}, coord_t{5, 5}, coord_t{10000, 10000},
                                   coord_t{INT32_MAX, INT32_MAX}, coord_t{INT32_MIN, INT32_MIN}})
-            EXPECT_EQ(arch->getXY2TileXY(loc), (coord_t{-1, -1})) << loc;
+            EXPECT_EQ(built->getXY2TileXY(loc), (coord_t{-1, -1})) << loc;
     }
     EXPECT_EQ(none.arch.getY2TileY(0), -1);
     EXPECT_EQ(none.arch.getY2TileY(INT32_MAX), -1);
@@ -183,7 +183,7 @@ TEST(TileLookup, EmptyBoxesAnswerNone)
     EXPECT_EQ(hollow.arch.getY2TileY(5), -1);
 }
 
-TEST_F(TileGrid, RowLookupTestsOnlyTheUpperBound)
+TEST_F(PlacementMatrix, RowLookupTestsOnlyTheUpperBound)
 {
     arch.minY = 2; // rows below minY still answer from the table
     struct {
@@ -194,7 +194,7 @@ TEST_F(TileGrid, RowLookupTestsOnlyTheUpperBound)
         EXPECT_EQ(arch.getY2TileY(c.y), c.row) << "y " << c.y;
 }
 
-TEST_F(TileGrid, ClearResetsOnlyPlacementWords)
+TEST_F(PlacementMatrix, ClearResetsOnlyPlacementWords)
 {
     access::setSiteForTile(arch, {2, 0}, &core, {4, 0});
     for (int i = 0; i < 6; ++i)
@@ -212,7 +212,7 @@ TEST_F(TileGrid, ClearResetsOnlyPlacementWords)
     arch.maxTileX = 2;
 }
 
-TEST_F(TileGrid, ContractReleasesTablesAndKeepsBounds)
+TEST_F(PlacementMatrix, ContractReleasesTablesAndKeepsBounds)
 {
     arch.maxCoreTileY = 3;
     arch.contractSiteLocs();
@@ -229,7 +229,7 @@ TEST_F(TileGrid, ContractReleasesTablesAndKeepsBounds)
     EXPECT_EQ(arch.xToTileX, nullptr);
 }
 
-TEST_F(TileGrid, WithoutGridLookupsAnswerNoneAndTheRestDoesNothing)
+TEST_F(PlacementMatrix, WithoutGridLookupsAnswerNoneAndTheRestDoesNothing)
 {
     arch.contractSiteLocs(); // bounds and tile maxima still those of the grid
     stdout_capture out;
@@ -240,17 +240,17 @@ TEST_F(TileGrid, WithoutGridLookupsAnswerNoneAndTheRestDoesNothing)
     EXPECT_EQ(out.text(), "");
 }
 
-TEST(TileGridMemory, ContractAndDestructionReleaseEveryBlock)
+TEST_F(PlacementMatrix, ContractAndDestructionReleaseEveryBlock)
 {
     VORKEL_REQUIRE_BINDING();
     const long baseline = Shw32LiveBlocks();
     {
-        VorkelPl_arch arch;
-        give_grid(arch, {0}, {0}, 0, 0);
+        VorkelPl_arch own;
+        give_grid(own, {0}, {0}, 0, 0);
         EXPECT_EQ(Shw32LiveBlocks(), baseline + 3);
-        arch.contractSiteLocs();
+        own.contractSiteLocs();
         EXPECT_EQ(Shw32LiveBlocks(), baseline);
-        give_grid(arch, {0}, {0}, 0, 0);
+        give_grid(own, {0}, {0}, 0, 0);
     }
     EXPECT_EQ(Shw32LiveBlocks(), baseline);
 }

@@ -22,7 +22,7 @@ constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
 // What a build leaves when only `granted` of its three requests (x table, y
 // table, matrix, in that order) succeed.
 struct failed_request {
-    int code;
+    outcome code;
     bool x_table, y_table, matrix;
     std::int32_t max_x, max_core_tile_y, max_tile_x, max_tile_y;
     table columns; // the x table, where there is one
@@ -42,7 +42,7 @@ failed_request build_granting(long granted)
     {
         stdout_capture out;
         fail_after limit(granted);
-        r.code = thrown_int([&] { build(t.arch, {false, false, false}); });
+        r.code = outcome_of([&] { build(t.arch, {false, false, false}); });
         r.out = out.text();
     }
     r.x_table = t.arch.xToTileX != nullptr;
@@ -59,12 +59,12 @@ failed_request build_granting(long granted)
     return r;
 }
 
-TEST(ExpandSiteLocs, FailedTableRequestLeavesTheTileMaximaAlone)
+TEST(GridBuild, FailedTableRequestLeavesTheTileMaximaAlone)
 {
     VORKEL_REQUIRE_BINDING();
     for (const long granted : {0L, 1L}) {
         const failed_request r = build_granting(granted);
-        EXPECT_EQ(r.code, -1) << granted;
+        EXPECT_EQ(r.code, outcome::minus_one) << granted;
         EXPECT_EQ(r.out, "") << granted;
         EXPECT_EQ(r.max_x, 6) << "bounds are measured before any request";
         EXPECT_EQ(r.x_table, granted == 1) << granted;
@@ -77,11 +77,11 @@ TEST(ExpandSiteLocs, FailedTableRequestLeavesTheTileMaximaAlone)
     }
 }
 
-TEST(ExpandSiteLocs, FailedMatrixRequestLeavesTheNumbering)
+TEST(GridBuild, FailedMatrixRequestLeavesTheNumbering)
 {
     VORKEL_REQUIRE_BINDING();
     const failed_request r = build_granting(2);
-    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.code, outcome::minus_one);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(r.matrix);
     EXPECT_EQ(r.columns, (table{-1, -1, 0, -1, 1, -1, 2}));
@@ -91,7 +91,7 @@ TEST(ExpandSiteLocs, FailedMatrixRequestLeavesTheNumbering)
     EXPECT_EQ(r.leaked, 0);
 }
 
-TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
+TEST(GridBuild, ArraysTheGridCannotHoldAreAnArchitectureError)
 {
     struct {
         const char* what;
@@ -117,7 +117,7 @@ TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
         const long baseline = Shw32LiveBlocks();
         {
             stdout_capture out;
-            EXPECT_EQ(thrown_int([&] { build(t.arch, {false, false, false}); }), 0) << c.what;
+            EXPECT_EQ(outcome_of([&] { build(t.arch, {false, false, false}); }), outcome::zero) << c.what;
             written = out.text();
         }
         EXPECT_EQ(written, std::string("Internal Error: location array out of range in architecture file\n   ") +
@@ -128,17 +128,17 @@ TEST(ExpandSiteLocs, ArraysTheGridCannotHoldAreAnArchitectureError)
     }
 }
 
-TEST(ExpandSiteLocs, SizesThatCannotBeRequestedFailAsMemoryDoes)
+TEST(GridBuild, SizesThatCannotBeRequestedFailAsMemoryDoes)
 {
     // A last x of 2^31 - 1 needs a table of 2^31 entries.
     test_arch wide{{"P", {{big, 0, 1, 1, 1, 1}}}};
-    EXPECT_EQ(thrown_int([&] { build(wide.arch, {false, false, false}); }), -1);
+    EXPECT_EQ(outcome_of([&] { build(wide.arch, {false, false, false}); }), outcome::minus_one);
     EXPECT_EQ(wide.arch.xToTileX, nullptr);
     EXPECT_EQ(wide.arch.maxX, big);
 
     // 65536 x 65536 tiles: more cells than a signed 32-bit count holds.
     test_arch dense{{"P", {{0, 0, 1, 1, 65536, 1}}}, {"Q", {{0, 1, 1, 1, 1, 65535}}}};
-    EXPECT_EQ(thrown_int([&] { build(dense.arch, {false, false, false}); }), -1);
+    EXPECT_EQ(outcome_of([&] { build(dense.arch, {false, false, false}); }), outcome::minus_one);
     EXPECT_NE(dense.arch.yToTileY, nullptr);
     EXPECT_EQ(dense.arch.plmtMatrix, nullptr);
     EXPECT_EQ(dense.arch.maxTileX, 65535);
@@ -149,7 +149,7 @@ TEST(ExpandSiteLocs, SizesThatCannotBeRequestedFailAsMemoryDoes)
         GTEST_SKIP() << "memory is overcommitted without limit here: a matrix too large is not refused";
     }
     test_arch huge{{"P", {{0, 0, 1, 1, 40000, 1}}}, {"Q", {{0, 1, 1, 1, 1, 39999}}}};
-    EXPECT_EQ(thrown_int([&] { build(huge.arch, {false, false, false}); }), -1);
+    EXPECT_EQ(outcome_of([&] { build(huge.arch, {false, false, false}); }), outcome::minus_one);
     EXPECT_EQ(huge.arch.plmtMatrix, nullptr);
     EXPECT_EQ(huge.arch.maxTileX, 39999);
 }

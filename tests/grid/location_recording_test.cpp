@@ -16,12 +16,12 @@ namespace {
 
 using table = std::vector<std::int32_t>;
 
-TEST(ExpandSiteLocs, BandRowsMakeTheCoreOverlap)
+TEST(LocationRecording, BandRowsMakeTheCoreOverlap)
 {
     test_arch t{{"core", {{2, 1, 2, 3, 3, 2}}}, {"P", {{3, 0, 0, 0, 1, 1}}}};
     t.arch.maxCoreTileY = 77;
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { build(t.arch, {true, false, false}); }), 0);
+    EXPECT_EQ(outcome_of([&] { build(t.arch, {true, false, false}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   core and core\n"
                           "location in the architecture file: (2, 4)\n"
@@ -34,12 +34,12 @@ TEST(ExpandSiteLocs, BandRowsMakeTheCoreOverlap)
     EXPECT_EQ(t.arch.maxCoreTileY, 77);
 }
 
-TEST(ExpandSiteLocs, OverlapKeepsWhatWasRecorded)
+TEST(LocationRecording, OverlapKeepsWhatWasRecorded)
 {
     test_arch t{{"P", {{0, 0, 1, 1, 2, 1}}}, {"Q", {{1, 0, 1, 1, 1, 1}}}};
     t.arch.maxMemoryDmuxTileY = 5;
     stdout_capture out;
-    EXPECT_EQ(thrown_int([&] { build(t.arch, {false, false, false}); }), 0);
+    EXPECT_EQ(outcome_of([&] { build(t.arch, {false, false, false}); }), outcome::zero);
     EXPECT_EQ(out.text(), "Internal Error: overlapping tiles in architecture file\n"
                           "   Q and P\n"
                           "location in the architecture file: (1, 0)\n"
@@ -53,7 +53,7 @@ TEST(ExpandSiteLocs, OverlapKeepsWhatWasRecorded)
     EXPECT_EQ(t.arch.maxMemoryDmuxTileY, 5);
 }
 
-TEST(ExpandSiteLocs, GlobalIoLocationsShareATileSilently)
+TEST(LocationRecording, GlobalIoLocationsShareATileSilently)
 {
     test_arch t{{"GlobalIO", {{0, 0, 1, 1, 2, 1}}}};
     stdout_capture out;
@@ -63,7 +63,7 @@ TEST(ExpandSiteLocs, GlobalIoLocationsShareATileSilently)
     EXPECT_EQ(t.arch.plmtMatrix[0].locX, 1) << "the later location stays";
 }
 
-TEST(ExpandSiteLocs, CutsRegularIoBeforeMeasuring)
+TEST(LocationRecording, CutsRegularIoBeforeMeasuring)
 {
     // The cut leaves zero steps as 5 and 32, which the build then measures.
     test_arch t{{"GlobalIO", {{0, 0, 1, 1, 1, 1}}}, {"RegularIO", {{0, 0, 0, 0, 2, 2}}}};
@@ -76,7 +76,7 @@ TEST(ExpandSiteLocs, CutsRegularIoBeforeMeasuring)
     EXPECT_EQ(t.arch.plmtMatrix[0].siteType, &t[0]);
 }
 
-TEST(ExpandSiteLocs, WithoutArgumentsIsAllFlagsFalse)
+TEST(LocationRecording, WithoutArgumentsIsAllFlagsFalse)
 {
     test_arch a{{"core", {{2, 1, 2, 3, 3, 2}}}, {"GlobalMUX", {{3, 0, 0, 0, 1, 1}}}};
     test_arch b{{"core", {{2, 1, 2, 3, 3, 2}}}, {"GlobalMUX", {{3, 0, 0, 0, 1, 1}}}};
@@ -89,7 +89,7 @@ TEST(ExpandSiteLocs, WithoutArgumentsIsAllFlagsFalse)
     EXPECT_EQ(a[1].locs.size(), 1u);
 }
 
-TEST(ExpandSiteLocs, ARebuildReleasesTheEarlierGridFirst)
+TEST(LocationRecording, ARebuildReleasesTheEarlierGridFirst)
 {
     VORKEL_REQUIRE_BINDING();
     test_arch t{{"GlobalIO", {{1, 1, 1, 1, 1, 1}}}, {"RegularIO", {{0, 1, 1, 1, 3, 1}}}};

@@ -13,13 +13,23 @@ namespace {
 
 using table = std::vector<std::int32_t>;
 
+// The fixture's architecture for the "GlobalMUX" cases: P (0, 0), Q (1, 30),
+// R (2, 60), and "GlobalMUX" at (5, 100), above and to the right of them all.
+class TileNumbering : public ::testing::Test {
+protected:
+    test_arch with_mux{{"P", {{0, 0, 1, 1, 1, 1}}},
+                       {"Q", {{1, 30, 1, 1, 1, 1}}},
+                       {"R", {{2, 60, 1, 1, 1, 1}}},
+                       {"GlobalMUX", {{5, 100, 1, 1, 1, 1}}}};
+};
+
 // "core" (2, 1, 2, 3, 3, 2) and P (3, 0, 0, 0, 1, 1):
 //
 //   y 4   C . C . C
 //   y 1   C . C . C
 //   y 0   . P . . .
 //         2 3 4 5 6
-TEST(ExpandSiteLocs, FlagsOnASmallArchitecture)
+TEST_F(TileNumbering, FlagsOnASmallArchitecture)
 {
     struct {
         const char* what;
@@ -61,7 +71,7 @@ TEST(ExpandSiteLocs, FlagsOnASmallArchitecture)
     }
 }
 
-TEST(ExpandSiteLocs, MergingTheFirstColumns)
+TEST_F(TileNumbering, MergingTheFirstColumns)
 {
     struct {
         const char* what;
@@ -92,7 +102,7 @@ TEST(ExpandSiteLocs, MergingTheFirstColumns)
     EXPECT_EQ(alone.arch.maxTileX, 1);
 }
 
-TEST(ExpandSiteLocs, BandsAreMeasuredFromTheirFirstRow)
+TEST_F(TileNumbering, BandsAreMeasuredFromTheirFirstRow)
 {
     test_arch t{{"A", {{0, 0, 1, 1, 1, 1}}},
                 {"B", {{1, 42, 1, 1, 1, 1}}},
@@ -115,43 +125,33 @@ TEST(ExpandSiteLocs, BandsAreMeasuredFromTheirFirstRow)
     EXPECT_EQ(keep.arch.getY2TileY(0), -1);
 }
 
-// P (0, 0), Q (1, 30), R (2, 60), and "GlobalMUX" at (5, 100), above and to
-// the right of them all.
-class WithGlobalMux : public ::testing::Test {
-protected:
-    test_arch t{{"P", {{0, 0, 1, 1, 1, 1}}},
-                {"Q", {{1, 30, 1, 1, 1, 1}}},
-                {"R", {{2, 60, 1, 1, 1, 1}}},
-                {"GlobalMUX", {{5, 100, 1, 1, 1, 1}}}};
-};
-
-TEST_F(WithGlobalMux, BandRowsDropItFirst)
+TEST_F(TileNumbering, BandRowsDropGlobalMuxFirst)
 {
-    build(t.arch, {true, false, false});
-    EXPECT_EQ(t.arch.maxX, 2);
-    EXPECT_EQ(t.arch.maxY, 60);
-    EXPECT_EQ(t.arch.getY2TileY(30), 0);
-    EXPECT_EQ(t.arch.getY2TileY(60), 1);
-    EXPECT_EQ(t.arch.maxTileX, 2);
-    EXPECT_EQ(t.arch.maxTileY, 1);
-    EXPECT_TRUE(t[3].locs.empty());
+    build(with_mux.arch, {true, false, false});
+    EXPECT_EQ(with_mux.arch.maxX, 2);
+    EXPECT_EQ(with_mux.arch.maxY, 60);
+    EXPECT_EQ(with_mux.arch.getY2TileY(30), 0);
+    EXPECT_EQ(with_mux.arch.getY2TileY(60), 1);
+    EXPECT_EQ(with_mux.arch.maxTileX, 2);
+    EXPECT_EQ(with_mux.arch.maxTileY, 1);
+    EXPECT_TRUE(with_mux[3].locs.empty());
 }
 
-TEST_F(WithGlobalMux, WithoutBandsItIsBuiltLikeAnyOther)
+TEST_F(TileNumbering, WithoutBandsGlobalMuxIsBuiltLikeAnyOther)
 {
-    build(t.arch, {false, false, false});
-    EXPECT_EQ(t.arch.maxX, 5);
-    EXPECT_EQ(t.arch.maxY, 100);
-    EXPECT_EQ(x_table(t.arch), (table{0, 1, 2, -1, -1, 3}));
-    EXPECT_EQ(t.arch.maxTileX, 3);
-    EXPECT_EQ(t.arch.maxTileY, 3);
-    const plmtCell& mux = t.arch.plmtMatrix[3 * 4 + 3];
-    EXPECT_EQ(mux.siteType, &t[3]);
+    build(with_mux.arch, {false, false, false});
+    EXPECT_EQ(with_mux.arch.maxX, 5);
+    EXPECT_EQ(with_mux.arch.maxY, 100);
+    EXPECT_EQ(x_table(with_mux.arch), (table{0, 1, 2, -1, -1, 3}));
+    EXPECT_EQ(with_mux.arch.maxTileX, 3);
+    EXPECT_EQ(with_mux.arch.maxTileY, 3);
+    const plmtCell& mux = with_mux.arch.plmtMatrix[3 * 4 + 3];
+    EXPECT_EQ(mux.siteType, &with_mux[3]);
     EXPECT_EQ(mux.locX, 5);
     EXPECT_EQ(mux.locY, 100);
 }
 
-TEST(ExpandSiteLocs, TopRowsUseTheStoredStep)
+TEST_F(TileNumbering, TopRowsUseTheStoredStep)
 {
     test_arch t{{"core", {{0, 3, 1, 0, 1, 4}}}, {"memoryDmux", {{1, 0, 1, 2, 1, 3}, {2, 7, 1, 1, 1, 0}}}};
     build(t.arch, {false, false, false});
@@ -169,7 +169,7 @@ TEST(ExpandSiteLocs, TopRowsUseTheStoredStep)
     EXPECT_EQ(every.arch.maxCoreTileY, 2) << "every site type named core counts";
 }
 
-TEST(ExpandSiteLocs, EmptyArchitectures)
+TEST_F(TileNumbering, EmptyArchitectures)
 {
     test_arch none;
     test_arch without_arrays{{"core", {}}, {"P", {}}};
@@ -190,7 +190,7 @@ TEST(ExpandSiteLocs, EmptyArchitectures)
     }
 }
 
-TEST(ExpandSiteLocs, CountsOfZeroStillMarkTheirLines)
+TEST_F(TileNumbering, CountsOfZeroStillMarkTheirLines)
 {
     test_arch t{{"P", {{0, 0, 2, 1, 2, 0}}}, {"Q", {{1, 1, 1, 1, 1, 1}}}};
     build(t.arch, {false, false, false});
@@ -205,7 +205,7 @@ TEST(ExpandSiteLocs, CountsOfZeroStillMarkTheirLines)
         EXPECT_EQ(all[i].siteType, i == 1 ? &t[1] : nullptr) << "element " << i;
 }
 
-TEST(ExpandSiteLocs, TheBound10000)
+TEST_F(TileNumbering, TheBound10000)
 {
     test_arch t{{"P", {{10005, 10003, 1, 1, 1, 1}}}};
     build(t.arch, {false, false, false});
