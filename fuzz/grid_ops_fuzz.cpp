@@ -26,6 +26,7 @@
 namespace {
 
 using vorkel::detail::build_step;
+using vorkel::detail::cut_walk_points;
 using vorkel::detail::cut_x_step;
 using vorkel::detail::cut_y_step;
 using vorkel::fuzz::byte_reader;
@@ -79,9 +80,8 @@ std::vector<ref_site> decode_sites(byte_reader& in, bool wild)
 // How many steps a cut of this site type out of "RegularIO" walks: one for
 // every location, and one for every column even where no row is left (the
 // walk still visits it). The work of such a cut grows with it, so
-// out-of-domain cases keep it bounded: a campaign with walks of up to 2^14
-// steps spent two thirds of its time in them, at a third of the speed, and
-// with the library under coverage walks of 2^10 steps still took a quarter.
+// out-of-domain cases keep it bounded (docs/reliability.md has what longer
+// walks cost the campaigns).
 constexpr double most_walk = 1 << 8;
 // The longest walk worth repeating on a copy to size a build (below).
 constexpr double most_walk_measured = 1 << 6;
@@ -90,10 +90,8 @@ double walk_size(const std::vector<siteLoc>& locs)
 {
     double total = 0;
     for (const siteLoc& a : locs) {
-        const double x_end = double(a.xStart) + double(a.xStep) * (double(a.xCount) - 1);
-        const double y_end = double(a.yStart) + double(a.yStep) * (double(a.yCount) - 1);
-        const double columns = x_end < a.xStart ? 0 : (x_end - a.xStart) / double(build_step(a.xStep)) + 1;
-        const double rows = y_end < a.yStart ? 0 : (y_end - a.yStart) / double(build_step(a.yStep)) + 1;
+        const auto columns = double(cut_walk_points(a.xStart, a.xStep, a.xCount));
+        const auto rows = double(cut_walk_points(a.yStart, a.yStep, a.yCount));
         total += columns * std::max(rows, 1.0);
     }
     return total;

@@ -153,13 +153,12 @@ struct source_walk {
 
     explicit source_walk(const siteLoc& a)
     {
-        constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
         x0 = a.xStart;
         y0 = a.yStart;
-        x_inc = a.xStep < 1 ? 1 : a.xStep;
-        y_inc = a.yStep < 1 ? 1 : a.yStep;
-        x_last = std::min(a.xStart + std::int64_t{a.xStep} * (std::int64_t{a.xCount} - 1), int32_max);
-        y_last = std::min(a.yStart + std::int64_t{a.yStep} * (std::int64_t{a.yCount} - 1), int32_max);
+        x_inc = cut_walk_step(a.xStep);
+        y_inc = cut_walk_step(a.yStep);
+        x_last = cut_walk_last(a.xStart, a.xStep, a.xCount);
+        y_last = cut_walk_last(a.yStart, a.yStep, a.yCount);
     }
     bool empty() const { return x_last < x0 || y_last < y0; }
     std::int64_t columns() const { return x_last < x0 ? 0 : steps(x_last - x0, x_inc) + 1; }

@@ -4,6 +4,8 @@
 // names the case key and the operations so far, which replays the case.
 #include <gtest/gtest.h>
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -141,8 +143,8 @@ TEST(Differential, LibraryMatchesTheLiteralReference)
                     // A location of one of the arrays as the cut reads it (zero
                     // steps as 5 and 32), so that pieces and diagnostics are frequent.
                     const siteLoc& a = list[static_cast<std::size_t>(g.pick(0, static_cast<int>(list.size()) - 1))];
-                    x = a.xStart + g.pick(0, 3) * (a.xStep == 0 ? 5 : a.xStep);
-                    y = a.yStart + g.pick(0, 3) * (a.yStep == 0 ? 32 : a.yStep);
+                    x = a.xStart + g.pick(0, 3) * vorkel::detail::cut_x_step(a.xStep);
+                    y = a.yStart + g.pick(0, 3) * vorkel::detail::cut_y_step(a.yStep);
                 }
                 done << "removeSite(site " << s << ", " << x << ", " << y << "); ";
                 d.remove_site(s, x, y, memory);

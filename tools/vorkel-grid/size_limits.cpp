@@ -33,14 +33,6 @@ std::int64_t last_line(std::int32_t start, std::int32_t count, std::int64_t step
     return start + (std::int64_t{count} - 1) * step;
 }
 
-// The coordinates the cut visits along one direction of a "GlobalIO" array:
-// raw steps for the extent, steps below 1 taken as 1 for the walk.
-std::int64_t cut_walk(std::int32_t start, std::int32_t step, std::int32_t count)
-{
-    const std::int64_t end = last_line(start, count, step);
-    return end < start ? 0 : (end - start) / detail::build_step(step) + 1;
-}
-
 struct reach {
     std::int64_t last = -1; // the highest last line of any array
     std::size_t site = 0, array = 0;
@@ -98,9 +90,11 @@ void check_size_limits(const arch_description& arch, const build_flags& flags, c
             widen(x, a.xStart, a.xStep, a.xCount, regular, detail::cut_x_step(0), i, j);
             widen(y, a.yStart, a.yStep, a.yCount, regular, detail::cut_y_step(0), i, j);
             locations = capped_sum(locations, location_count(a));
-            if (detail::is_named(s.name.c_str(), detail::global_io))
-                global_io_visits = capped_sum(global_io_visits, capped_product(cut_walk(a.xStart, a.xStep, a.xCount),
-                                                                               cut_walk(a.yStart, a.yStep, a.yCount)));
+            if (detail::is_named(s.name.c_str(), detail::global_io)) {
+                const std::int64_t visits = capped_product(detail::cut_walk_points(a.xStart, a.xStep, a.xCount),
+                                                           detail::cut_walk_points(a.yStart, a.yStep, a.yCount));
+                global_io_visits = capped_sum(global_io_visits, visits);
+            }
         }
         if (regular)
             regular_io_arrays += static_cast<std::int64_t>(s.locs.size());

@@ -82,6 +82,24 @@ constexpr bool outside_build_domain(const siteLoc& a, bool top_row_noted)
 constexpr std::int32_t cut_x_step(std::int32_t step) { return step == 0 ? 5 : step; }
 constexpr std::int32_t cut_y_step(std::int32_t step) { return step == 0 ? 32 : step; }
 
+// The cut's walk over a source array along one axis: from the start to the
+// last line its raw step places (a step of 0 or below ends the walk at the
+// start or before it), by the step read as at least 1. It stops at the
+// largest coordinate, past which nothing can be cut.
+constexpr std::int64_t cut_walk_last(std::int32_t start, std::int32_t step, std::int32_t count)
+{
+    constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t last = start + std::int64_t{step} * (std::int64_t{count} - 1);
+    return last < int32_max ? last : int32_max;
+}
+constexpr std::int64_t cut_walk_step(std::int32_t step) { return build_step(step); }
+// The coordinates that walk visits along one axis.
+constexpr std::int64_t cut_walk_points(std::int32_t start, std::int32_t step, std::int32_t count)
+{
+    const std::int64_t last = cut_walk_last(start, step, count);
+    return last < start ? 0 : (last - start) / cut_walk_step(step) + 1;
+}
+
 // The largest distance from a band's first row to a row that joins the band.
 inline constexpr std::int32_t band_reach = 42;
 
