@@ -136,10 +136,12 @@ void VorkelPl_arch::expandSiteLocs(bool bandRows, bool keepEmptyLines, bool merg
     // A grid still present would otherwise leak and confuse the cut's row diagnostic.
     contractSiteLocs();
 
-    minX = 10000;
-    minY = 10000;
-    maxX = -1;
-    maxY = -1;
+    // The bounds start where a new object has them (the 10000 of pl_arch.h).
+    const VorkelPl_arch fresh;
+    minX = fresh.minX;
+    minY = fresh.minY;
+    maxX = fresh.maxX;
+    maxY = fresh.maxY;
     removeOverlappingSites(bandRows);
 
     check_domain(*this);
