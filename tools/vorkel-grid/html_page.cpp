@@ -16,6 +16,7 @@
 #include "grid_encoding.h"
 #include "html_assets.h"
 #include "json_objects.h"
+#include "overlap_text.h"
 #include "report.h"
 #include "svg_drawing.h"
 #include "svg_text.h"
@@ -163,6 +164,8 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     // The library's overlap message on its own, from where the run saw it
     // begin: the page never looks for its wording.
     out << ",\n\"overlapMessage\":" << (o ? quoted(run.diagnostics().substr(o->message_at)) : std::string("null"));
+    // The overlap in the tool's one wording, names cut for display.
+    out << ",\n\"overlapText\":" << (o ? quoted(overlap_description(run, *o, svg::display_name)) : std::string("null"));
     out << ",\n\"lookups\":[";
     for (std::size_t i = 0; i < how.lookups.size(); ++i)
         out << (i ? "," : "") << how.lookups[i].loc.x << "," << how.lookups[i].loc.y;

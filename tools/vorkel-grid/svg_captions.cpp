@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "text_format.h"
+#include "overlap_text.h"
 #include "svg_drawing.h"
+#include "text_format.h"
 #include "svg_text.h"
 
 namespace vorkel::inspector::svg {
@@ -89,9 +90,8 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
                        square_text(bx, by) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap at tile " + position(o->tile) + ": " + display_name(run.site_at(o->incoming).name) + " " +
-                  position(o->loc) + " on " + display_name(run.site_at(o->holder).name) + " " + position(o->held_loc) +
-                  (L.shows(o->tile) ? ", ringed in red" : ", outside the region drawn");
+        t.clash = "overlap: " + overlap_description(run, *o, display_name) +
+                  (L.shows(o->tile) ? "; ringed in red" : "; outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
     for (std::int32_t l = 0; l < L.columns; l += bx)

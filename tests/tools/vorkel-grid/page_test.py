@@ -313,7 +313,8 @@ class Page(unittest.TestCase):
         open_page(page("overlap"))
         self.assertTrue(driver.find_element("id", "alarm").is_displayed())
         self.assertEqual(text("alarm-message"), message)
-        self.assertIn("Overlap at tile (8, 1): memoryDmux (9, 56) on core (9, 56)", text("alarm-clash"))
+        self.assertIn("Overlap: memoryDmux (9, 56) on tile (8, 1), which holds core (9, 56); ringed in red",
+                      text("alarm-clash"))
         self.assertEqual(driver.find_element("id", "readout").get_attribute("data-tile"), "8,1")
         self.assertEqual((text("ro-site"), text("ro-loc")), ("core", "(9, 56)"))
         self.assertIn("memoryDmux (9, 56) came to this tile", text("ro-note"))

@@ -51,8 +51,8 @@ TEST(VorkelGridPicture, OverlapIsDrawnAndNamedAboveTheGrid)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         picture, m,
-        std::regex("<text x=\"10\" y=\"([0-9]+)\"[^>]*>overlap at tile \\(8, 1\\): memoryDmux \\(9, 56\\) on "
-                   "core \\(9, 56\\), ringed in red</text>")));
+        std::regex("<text x=\"10\" y=\"([0-9]+)\"[^>]*>overlap: memoryDmux \\(9, 56\\) on tile \\(8, 1\\), "
+                   "which holds core \\(9, 56\\); ringed in red</text>")));
     const int label_y = std::stoi(m[1]);
     ASSERT_TRUE(std::regex_search(picture, m, std::regex("<g fill=\"#333333\">\n<text[^>]* y=\"([0-9]+)\"")));
     std::smatch index;

@@ -115,12 +115,11 @@ function lookups(page) {
 
 // The overlap's alarm over the grid, or else the library's messages, if any.
 function messages(page) {
-  const { data, names } = page, d = data.diagnostics, o = data.overlap;
+  const { data } = page, d = data.diagnostics, o = data.overlap;
   if (o) {
     $('alarm').hidden = false;
     text($('alarm-message'), data.overlapMessage.replace(/\n$/, ''));
-    text($('alarm-clash'), `Overlap at tile ${pos(...o.tile)}: ${names.ofSite(o.site)} ${pos(...o.loc)} on ` +
-      `${names.ofSite(o.holder)} ${pos(...o.held)}, ringed in red; ` +
+    text($('alarm-clash'), `Overlap: ${data.overlapText}; ringed in red; ` +
       `the build stopped there, after ${counted(o.before, 'location')}: the later ones are not drawn.`);
   } else if (d) {
     $('messages').hidden = false;
