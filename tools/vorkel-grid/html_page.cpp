@@ -20,14 +20,12 @@
 #include "report.h"
 #include "svg_drawing.h"
 #include "svg_text.h"
+#include "text_format.h"
 
 namespace vorkel::inspector {
 namespace {
 
 constexpr int page_format = 3;
-
-// How the summary and the picture's legend show a site type without a name.
-constexpr const char* empty_name_shown = "\"\"";
 
 // JSON text that may stand inside a script element: no "<" at all, so
 // neither "</script" nor "<!--" can end or bend it.
@@ -116,7 +114,7 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
     out << ",\n\"flags\":{";
     json::write_flag_members(out, f, json::packed);
     out << ",\"text\":" << quoted(flag_text(f)) << "}";
-    out << ",\n\"rules\":{\"bandReach\":" << detail::band_reach << ",\"emptyName\":" << quoted(empty_name_shown) << "}";
+    out << ",\n\"rules\":{\"bandReach\":" << detail::band_reach << ",\"emptyName\":" << quoted(name_shown("")) << "}";
     out << ",\n\"names\":{\"core\":" << quoted(detail::core) << ",\"memoryDmux\":" << quoted(detail::memory_dmux)
         << ",\"regularIO\":" << quoted(detail::regular_io) << ",\"globalIO\":" << quoted(detail::global_io)
         << ",\"globalMUX\":" << quoted(detail::global_mux) << "}";
