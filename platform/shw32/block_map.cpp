@@ -43,6 +43,8 @@ std::atomic<std::uint64_t>* block_map::word_of(std::uintptr_t block, bool make) 
     return &l->words[granule_index / 64];
 }
 
+std::size_t block_map::granule_bytes() noexcept { return granule; }
+
 block_map::mark_result block_map::mark(std::uintptr_t block) noexcept
 {
     std::atomic<std::uint64_t>* word = word_of(block, true);

@@ -20,6 +20,10 @@ public:
     mark_result mark(std::uintptr_t block) noexcept;
     // Forgets a block; answers whether it was noted.
     bool unmark(std::uintptr_t block) noexcept;
+    // The bytes one bit stands for, as the map's own source reads them: the
+    // fundamental alignment can read differently in another translation unit
+    // (MinGW's i686 headers give 8 or 16 by include order).
+    static std::size_t granule_bytes() noexcept;
 
 private:
     static constexpr int leaf_shift = 24; // a leaf covers 16 MiB

@@ -16,7 +16,8 @@ namespace {
 
 using shw32::detail::block_map;
 
-constexpr std::uintptr_t granule = alignof(std::max_align_t);
+// The map's own granule: alignof(std::max_align_t) may read differently here.
+const std::uintptr_t granule = block_map::granule_bytes();
 constexpr std::uintptr_t leaf_span = std::uintptr_t{1} << 24;
 
 // One map for the whole program, each test in a region of its own: the map

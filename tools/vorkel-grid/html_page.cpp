@@ -18,7 +18,7 @@
 #include "json_objects.h"
 #include "overlap_text.h"
 #include "report.h"
-#include "svg_drawing.h"
+#include "site_colours.h"
 #include "svg_text.h"
 #include "text_format.h"
 

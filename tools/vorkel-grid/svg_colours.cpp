@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "svg_drawing.h"
+#include "site_colours.h"
 
 namespace vorkel::inspector::svg {
 namespace {

@@ -1,6 +1,6 @@
 // Drawing the grid's squares and marks, shared by the picture's sources: the
-// colours of the site types, and the drawing of tiles, blocks, the overlap
-// and the lookup points on the layout of svg_layout.h.
+// drawing of tiles, blocks, the overlap and the lookup points on the layout
+// of svg_layout.h, in the colours of site_colours.h.
 #pragma once
 
 #include <algorithm>
@@ -11,27 +11,12 @@
 #include <vector>
 
 #include "grid_run.h"
-#include "svg_layout.h"
 #include "progress.h"
+#include "site_colours.h"
+#include "svg_layout.h"
 #include "svg_text.h"
 
 namespace vorkel::inspector::svg {
-
-inline constexpr const char* empty_fill = "#ffffff";
-// Reserved for the overlap: no site type is drawn in it.
-inline constexpr const char* alarm = "#e00000";
-inline constexpr const char* lookup_ink = "#111111";
-// The page draws tiles outside the grid in this colour.
-inline constexpr const char* outside_fill = "#eceef1";
-
-// Site types that share a name share a colour and a legend entry.
-struct colouring {
-    std::vector<std::string> names, colours;
-    std::vector<std::size_t> of_site;
-    std::vector<std::int64_t> tiles;
-};
-
-colouring colour_sites(const grid_run& run);
 
 // One square per tile, with a tooltip naming what the tile holds.
 void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
