@@ -3,6 +3,8 @@
 // part of what the build must pay) and in memory already touched.
 #include <benchmark/benchmark.h>
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -21,7 +23,8 @@ namespace {
 enum class layout { columns, small_arrays, sparse, banded };
 
 // n x n tiles; every layout leaves x 0 and x 1 empty so that merging the first
-// columns makes no overlap, and the banded one keeps rows 43 apart.
+// columns makes no overlap, and the banded one keeps rows one past the band
+// reach apart, so that banding merges none.
 void fill(owned_arch& a, layout l, std::int32_t n)
 {
     site& core = a.add("core");
@@ -41,7 +44,7 @@ void fill(owned_arch& a, layout l, std::int32_t n)
         break;
     case layout::banded:
         for (std::int32_t x = 0; x < n; ++x)
-            core.locs.push_back({x + 2, 0, 1, 43, 1, n});
+            core.locs.push_back({x + 2, 0, 1, vorkel::detail::band_reach + 1, 1, n});
         break;
     }
 }

@@ -46,7 +46,7 @@ public:
         std::vector<siteLoc> regular;
         for (auto& s : out) {
             s.name = site_name_pool[pick(0, pool_size - 1)];
-            const bool cut_domain = std::string(s.name) == "RegularIO";
+            const bool cut_domain = vorkel::detail::is_named(s.name, vorkel::detail::regular_io);
             const bool top_rule = std::string(s.name) == "core" || std::string(s.name) == "memoryDmux";
             for (int n = pick(0, 4); n > 0; --n) {
                 siteLoc a{};
@@ -54,7 +54,7 @@ public:
                 a.yStep = pick(cut_domain || top_rule ? 0 : -1, 6);
                 a.xCount = pick(-1, 5);
                 a.yCount = pick(-1, 6);
-                if (apart && std::string(s.name) == "GlobalIO" && !regular.empty() && chance(80)) {
+                if (apart && vorkel::detail::is_named(s.name, vorkel::detail::global_io) && !regular.empty() && chance(80)) {
                     const siteLoc& r = regular[static_cast<std::size_t>(pick(0, static_cast<int>(regular.size()) - 1))];
                     a = {r.xStart + pick(0, 4), r.yStart + pick(0, 8), pick(0, 2), pick(0, 3), pick(0, 2), pick(0, 3)};
                 } else if (apart) {

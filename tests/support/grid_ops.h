@@ -7,6 +7,8 @@
 
 #include <vorkel/pl_arch.h>
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -22,8 +24,9 @@ namespace vorkel::test {
 
 // The site-type names both draw from: the five the library recognises, two
 // it does not, and one that differs from a recognised one only in case.
-inline const char* const site_name_pool[] = {"GlobalIO", "RegularIO", "GlobalMUX", "core",
-                                             "memoryDmux", "P", "Q", "globalIO"};
+inline const char* const site_name_pool[] = {detail::global_io, detail::regular_io, detail::global_mux,
+                                             detail::core,      detail::memory_dmux, "P",
+                                             "Q",               "globalIO"};
 enum pool_name { pool_global_io, pool_regular_io, pool_global_mux, pool_core, pool_memory_dmux };
 constexpr int pool_size = 8;
 
