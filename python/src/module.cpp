@@ -17,7 +17,7 @@
 #include "architecture.h"
 #include "grid_views.h"
 #include "importers.h"
-#include "inspector_outputs.h"
+#include "grid_outputs.h"
 #include "lookups.h"
 
 namespace py = pybind11;

@@ -5,6 +5,8 @@
 #include "formula.h"
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -71,14 +73,13 @@ TEST(Formula, AnyTextIsAValueOrAFormulaError)
     // Token soup: nothing else may come out, whatever the order.
     const char* tokens[] = {"W", "h", "1", "0", "2147483647", "+", "-", "*", "/", "%", "(", ")", "<", "<=", "==",
                             "min(", "gcd(", "lcm(", ",", " ", ".", "x"};
-    std::uint32_t seed = 20261218;
+    std::mt19937 pick(7);
+    std::uniform_int_distribution<std::size_t> token(0, std::size(tokens) - 1);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         const int n = 1 + round % 12;
-        for (int i = 0; i < n; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            text += tokens[(seed >> 16) % (sizeof tokens / sizeof *tokens)];
-        }
+        for (int i = 0; i < n; ++i)
+            text += tokens[token(pick)];
         try {
             evaluate_formula(text, vars);
         } catch (const formula_error&) {

@@ -3,7 +3,7 @@
 // no capture does; what that second build writes is the same text the
 // architecture's own build wrote (and handed to Python) already, so it is
 // kept only in the report's "diagnostics".
-#include "inspector_outputs.h"
+#include "grid_outputs.h"
 
 #include <sstream>
 #include <stdexcept>
