@@ -2,6 +2,8 @@
 // reads, and the I/O cut against the literal reference, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <vorkel/detail/domain_rules.h>
+
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -117,12 +119,8 @@ void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t
         const double p = seconds_of([&] { r.remove_overlap_from_io_sites(1, quiet); });
         if (!checked) {
             bool same = regular.locs.size() == r.sites[0].locs.size();
-            for (std::size_t i = 0; same && i < regular.locs.size(); ++i) {
-                const siteLoc& x = regular.locs[i];
-                const siteLoc& y = r.sites[0].locs[i];
-                same = x.xStart == y.xStart && x.yStart == y.yStart && x.xStep == y.xStep && x.yStep == y.yStep &&
-                       x.xCount == y.xCount && x.yCount == y.yCount;
-            }
+            for (std::size_t i = 0; same && i < regular.locs.size(); ++i)
+                same = vorkel::detail::same_array(regular.locs[i], r.sites[0].locs[i]);
             if (!same) {
                 state.SkipWithError("the cut differs from the reference");
                 break;
