@@ -14,8 +14,10 @@ architecture::architecture(std::string label, std::vector<site_input> sites) : l
     // The names and the site list are complete before the library sees a
     // pointer into either, and neither grows afterwards.
     names_.reserve(sites.size());
-    for (site_input& s : sites)
+    for (site_input& s : sites) {
         names_.push_back(std::move(s.name));
+        blocks_.push_back(s.block);
+    }
     sites_.reserve(sites.size());
     for (std::size_t i = 0; i < sites.size(); ++i)
         sites_.push_back(site{names_[i].c_str(), std::move(sites[i].locs)});
@@ -122,8 +124,8 @@ inspector::arch_description architecture::current() const
 {
     inspector::arch_description d;
     d.path = label_;
-    for (const site& s : sites_)
-        d.sites.push_back({s.name, s.locs});
+    for (std::size_t i = 0; i < sites_.size(); ++i)
+        d.sites.push_back({sites_[i].name, sites_[i].locs, blocks_[i]});
     return d;
 }
 

@@ -21,6 +21,7 @@ namespace vorkel::python {
 struct site_input {
     std::string name;
     std::vector<siteLoc> locs;
+    inspector::block_size block;
 };
 
 // The tables and the matrix of one build. While the architecture holds its
@@ -94,6 +95,9 @@ public:
     const inspector::build_flags& last_flags() const { return flags_; }
 
     std::size_t site_count() const { return sites_.size(); }
+    // The cells each site type's blocks cover (1 x 1 unless given); the
+    // library never reads them, the inspector's outputs show them.
+    const std::vector<inspector::block_size>& blocks() const { return blocks_; }
     const site& site_at(std::size_t i) const { return sites_[i]; }
     // Position in the site list of a cell's site type, or -1 for none.
     std::int32_t index_of(const site* s) const
@@ -114,6 +118,7 @@ private:
     std::string label_;
     std::vector<std::string> names_;
     std::vector<site> sites_;
+    std::vector<inspector::block_size> blocks_;
     VorkelPl_arch arch_;
     std::shared_ptr<grid_generation> current_;
     inspector::build_flags flags_;

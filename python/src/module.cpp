@@ -127,18 +127,23 @@ std::vector<vorkel::python::site_input> sites_from(const py::list& given)
 {
     std::vector<vorkel::python::site_input> sites;
     for (const py::handle item : given) {
-        auto entry =
-            item.cast<std::pair<std::string, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>>>();
-        const auto& arrays = entry.second;
+        // (name, arrays, (width, height)), the package having checked each part.
+        auto entry = item.cast<std::tuple<std::string, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>,
+                                          std::pair<std::int32_t, std::int32_t>>>();
+        const std::string& name = std::get<0>(entry);
+        const auto& arrays = std::get<1>(entry);
+        const auto [width, height] = std::get<2>(entry);
         if (arrays.ndim() != 2 || arrays.shape(1) != 6)
-            throw py::value_error("the arrays of site type \"" + entry.first + "\" must be N x 6");
+            throw py::value_error("the arrays of site type \"" + name + "\" must be N x 6");
+        if (width < 1 || height < 1)
+            throw py::value_error("the block of site type \"" + name + "\" must be at least 1 x 1");
         std::vector<siteLoc> locs(static_cast<std::size_t>(arrays.shape(0)));
         const std::int32_t* v = arrays.data();
         for (siteLoc& l : locs) {
             l = siteLoc{v[0], v[1], v[2], v[3], v[4], v[5]};
             v += 6;
         }
-        sites.push_back({std::move(entry.first), std::move(locs)});
+        sites.push_back({name, std::move(locs), {width, height}});
     }
     return sites;
 }
@@ -158,6 +163,15 @@ py::list description_sites(const vorkel::inspector::arch_description& d)
     py::list sites;
     for (const auto& s : d.sites)
         sites.append(py::make_tuple(s.name, arrays_of(s.locs)));
+    return sites;
+}
+
+// As read from a file: (name, arrays, (width, height)) each.
+py::list read_sites(const vorkel::inspector::arch_description& d)
+{
+    py::list sites;
+    for (const auto& s : d.sites)
+        sites.append(py::make_tuple(s.name, arrays_of(s.locs), py::make_tuple(s.block.width, s.block.height)));
     return sites;
 }
 
@@ -199,7 +213,7 @@ auto reading_input(Read&& read)
 template <typename Read>
 py::list read_description(Read&& read)
 {
-    return description_sites(reading_input(read));
+    return read_sites(reading_input(read));
 }
 
 // f(architecture) as a method or property, run under the reader's hold.
@@ -348,6 +362,16 @@ for None or when there is no "RegularIO".)")
         .def_property_readonly(
             "sites", reading([](const architecture& a) { return description_sites(a.current()); }),
             "The site types as they stand (after any cut): a list of (name, N x 6 int32 array), copies.")
+        .def_property_readonly(
+            "blocks",
+            reading([](const architecture& a) {
+                py::list out;
+                for (const vorkel::inspector::block_size& b : a.blocks())
+                    out.append(py::make_tuple(b.width, b.height));
+                return out;
+            }),
+            "The cells a block of each site type covers, from its location (the root, its lower-left cell): a list "
+            "of (width, height), (1, 1) unless given.")
         .def_property_readonly("x_to_tile", reading(vorkel::python::x_to_tile_view),
                                "Read-only int32 view of xToTileX: the tile column of each x from 0 to max_x, or -1.")
         .def_property_readonly("y_to_tile", reading(vorkel::python::y_to_tile_view),
@@ -434,7 +458,7 @@ only those tile columns and rows.)")
             const vorkel::python::load_request q{std::move(path), std::move(format), std::move(layout), width,
                                                  height, die, std::move(site_map), extra_cells, max_bytes};
             vorkel::python::loaded got = reading_input([&] { return vorkel::python::read_any(q); });
-            return py::make_tuple(description_sites(got.arch), got.warnings);
+            return py::make_tuple(read_sites(got.arch), got.warnings);
         },
         py::arg("path"), py::arg("format"), py::arg("layout"), py::arg("width"), py::arg("height"), py::arg("die"),
         py::arg("site_map"), py::arg("extra_cells"), py::arg("max_bytes"));

@@ -48,18 +48,38 @@ def _arrays(name, arrays):
     return _np.ascontiguousarray(given, dtype=_np.int32)
 
 
+def _block(i, block):
+    """(width, height), each an int from 1 to 2**31 - 1."""
+    try:
+        width, height = block
+    except (TypeError, ValueError):
+        raise TypeError(f"sites[{i}]: the block must be a pair (width, height)") from None
+    sizes = []
+    for what, n in (("width", width), ("height", height)):
+        if isinstance(n, bool):
+            raise TypeError(f"sites[{i}]: the block {what} must be an int, not bool")
+        n = _operator.index(n)
+        if not 1 <= n <= _INT32.max:
+            raise ValueError(f"sites[{i}]: the block {what} {n}: expected an int from 1 to {_INT32.max}")
+        sizes.append(n)
+    return tuple(sizes)
+
+
 def _sites(sites):
     out = []
     for i, entry in enumerate(sites):
         try:
-            name, arrays = entry
+            name, arrays, *rest = entry
         except (TypeError, ValueError):
-            raise TypeError(f"sites[{i}] must be a pair (name, arrays)") from None
+            raise TypeError(f"sites[{i}] must be a pair (name, arrays) or a triple (name, arrays, (width, height))") \
+                from None
+        if len(rest) > 1:
+            raise TypeError(f"sites[{i}] must be a pair (name, arrays) or a triple (name, arrays, (width, height))")
         if not isinstance(name, str):
             raise TypeError(f"sites[{i}]: the name must be a str, not {type(name).__name__}")
         if "\0" in name:
             raise ValueError(f"sites[{i}]: a site type name cannot hold a NUL character")
-        out.append((name, _arrays(name, arrays)))
+        out.append((name, _arrays(name, arrays), _block(i, rest[0]) if rest else (1, 1)))
     return out
 
 
@@ -68,8 +88,12 @@ class Architecture(_vorkel._Architecture):
 
     ``sites`` is a sequence of ``(name, arrays)`` in the placement tool's
     order, where ``arrays`` is a sequence of 6-tuples ``(xStart, yStart,
-    xStep, yStep, xCount, yCount)`` or an ``N x 6`` integer array. The object
-    copies them; ``sites`` reads them back as they stand after any cut.
+    xStep, yStep, xCount, yCount)`` or an ``N x 6`` integer array; a third
+    element ``(width, height)`` gives the cells each block of the site type
+    covers from its location, its root (``(1, 1)`` when left out; the build
+    never reads it, the report, picture and page show it). The object copies
+    them; ``sites`` reads them back as they stand after any cut, ``blocks``
+    the block sizes.
     ``label`` names the architecture in messages and reports.
 
     One object serves one thread at a time (see :class:`BusyError`);

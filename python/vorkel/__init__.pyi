@@ -15,7 +15,8 @@ _Arrays = Union[Sequence[Sequence[int]], npt.ArrayLike]
 
 class Architecture(_Architecture):
     """A placement architecture and, once built, its tile grid."""
-    def __init__(self, sites: Sequence[Tuple[str, _Arrays]], label: str = "<architecture>") -> None: ...
+    def __init__(self, sites: Sequence[Union[Tuple[str, _Arrays], Tuple[str, _Arrays, Tuple[int, int]]]],
+                 label: str = "<architecture>") -> None: ...
     @property
     def bounds(self) -> Tuple[int, int, int, int]:
         """(min_x, min_y, max_x, max_y) of the last build."""

@@ -9,7 +9,8 @@ _IntArray = npt.ArrayLike
 _Site = Union[int, str]
 
 class _Architecture:
-    def __init__(self, label: str, sites: list[tuple[str, npt.NDArray[np.int32]]]) -> None: ...
+    def __init__(self, label: str,
+                 sites: list[tuple[str, npt.NDArray[np.int32], tuple[int, int]]]) -> None: ...
     def build(self, band_rows: bool = False, keep_empty_lines: bool = False,
               merge_first_columns: bool = False) -> None:
         """Build the tile grid (expandSiteLocs), releasing a grid still held first."""
@@ -48,6 +49,9 @@ class _Architecture:
     @property
     def sites(self) -> list[tuple[str, npt.NDArray[np.int32]]]:
         """The site types as they stand (after any cut): (name, N x 6 int32 array) copies."""
+    @property
+    def blocks(self) -> list[tuple[int, int]]:
+        """(width, height) of each site type's blocks, (1, 1) unless given."""
     @property
     def x_to_tile(self) -> npt.NDArray[np.int32]:
         """Read-only view of xToTileX."""

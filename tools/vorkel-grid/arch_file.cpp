@@ -1,6 +1,6 @@
 // Reading an architecture description: the file, the JSON syntax, then the
-// shape {"sites": [{"name": ..., "locs": [[6 integers], ...]}, ...]} with every
-// value checked, so that a mistake is reported with its place in the file.
+// shape {"sites": [{"name": ..., "locs": [[6 integers], ...], "block": [w, h]},
+// ...]} ("block" optional) with every value checked, so that a mistake is reported with its place in the file.
 // The parser hands over one value at a time and the records are built as they
 // come, so that reading takes time and memory in proportion to the input.
 #include "arch_file.h"
@@ -134,6 +134,8 @@ public:
     bool boolean(bool) { return scalar(json::value_t::boolean); }
     bool number_integer(std::int64_t n)
     {
+        if (in_size())
+            return take_size(n, std::to_string(n));
         if (!in_field())
             return scalar(json::value_t::number_integer);
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
@@ -143,6 +145,8 @@ public:
     }
     bool number_unsigned(std::uint64_t n)
     {
+        if (in_size())
+            return take_size(n > std::uint64_t{INT64_MAX} ? INT64_MAX : static_cast<std::int64_t>(n), std::to_string(n));
         if (!in_field())
             return scalar(json::value_t::number_unsigned);
         if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
@@ -152,6 +156,10 @@ public:
     }
     bool number_float(double, const std::string& written)
     {
+        if (in_size()) {
+            wrong_size(float_fault(written));
+            return true;
+        }
         if (!in_field())
             return scalar(json::value_t::number_float, written);
         wrong_field(float_fault(written));
@@ -172,7 +180,8 @@ public:
 
 private:
     // Where the next value goes, by the containers open around it.
-    enum class slot { document, sites, site, name, locs, loc, field, skipped };
+    // A block's size is the `block` slot, each of its two numbers a `size`.
+    enum class slot { document, sites, site, name, locs, loc, field, block, size, skipped };
 
     slot next_slot() const
     {
@@ -184,9 +193,13 @@ private:
         case 2:
             return slot::site;
         case 3:
-            return key_ == "name" ? slot::name : key_ == "locs" && pending_.empty() ? slot::locs : slot::skipped;
+            if (key_ == "name")
+                return slot::name;
+            if (!pending_.empty())
+                return slot::skipped;
+            return key_ == "locs" ? slot::locs : key_ == "block" ? slot::block : slot::skipped;
         case 4:
-            return slot::loc;
+            return in_block_ ? slot::size : slot::loc;
         default:
             return slot::field;
         }
@@ -204,6 +217,7 @@ private:
         pending_ = where + ": " + what;
         skipping_ += depth_ - 3;
         depth_ = 3;
+        in_block_ = false;
     }
 
     bool scalar(json::value_t type, const std::string& written = {})
@@ -230,6 +244,12 @@ private:
             wrong_field("expected an integer, found " + found);
             take_field(0);
             break;
+        case slot::block:
+            site_mistake(".block", std::string(two_integers) + found);
+            break;
+        case slot::size:
+            wrong_size("expected an integer, found " + found);
+            break;
         case slot::skipped:
             break;
         }
@@ -237,6 +257,30 @@ private:
     }
 
     bool in_field() const { return skipping_ == 0 && depth_ == 5; }
+    bool in_size() const { return skipping_ == 0 && depth_ == 4 && in_block_; }
+
+    // The block's numbers: the first wrong one is kept for the array's end.
+    void wrong_size(std::string what)
+    {
+        if (sizes_ < 2 && size_wrong_at_ > 2) {
+            size_wrong_at_ = sizes_;
+            size_wrong_ = std::move(what);
+        }
+        ++sizes_;
+    }
+    bool take_size(std::int64_t n, const std::string& written)
+    {
+        if (n > std::numeric_limits<std::int32_t>::max())
+            wrong_size(outside_32_bits(written));
+        else if (n < 1)
+            wrong_size(written + " is below 1; a block covers at least one cell");
+        else {
+            if (sizes_ < 2)
+                size_values_[sizes_] = static_cast<std::int32_t>(n);
+            ++sizes_;
+        }
+        return true;
+    }
 
     // The first wrong number of an array is kept, for its end.
     void wrong_field(std::string what)
@@ -263,15 +307,24 @@ private:
         const slot s = next_slot();
         const bool object = type == json::value_t::object;
         if (s == (object ? slot::document : slot::sites) || s == (object ? slot::site : slot::locs) ||
-            (s == slot::loc && !object)) {
+            (s == slot::loc && !object) || (s == slot::block && !object)) {
             ++depth_;
             key_.clear();
             if (s == slot::site) {
-                seen_name_ = seen_locs_ = has_name_ = false;
+                seen_name_ = seen_locs_ = seen_block_ = has_name_ = false;
                 pending_.clear();
+                block_ = {};
             }
+            in_block_ = s == slot::block;
+            sizes_ = 0;
+            size_wrong_at_ = 3;
             fields_ = 0;
             wrong_at_ = 7;
+            return true;
+        }
+        if (s == slot::size) {
+            wrong_size("expected an integer, found " + kind_of(type));
+            skipping_ = 1;
             return true;
         }
         if (s == slot::field) {
@@ -301,6 +354,10 @@ private:
         case 3:
             end_site();
             break;
+        case 4:
+            if (in_block_)
+                end_block();
+            break;
         case 5:
             end_array_of_six();
             break;
@@ -327,6 +384,18 @@ private:
         site_mistake(named(k), std::to_string(values_[k]) + " is negative; architecture coordinates start at 0");
     }
 
+    void end_block()
+    {
+        in_block_ = false;
+        if (sizes_ != 2)
+            return site_mistake(".block", two_integers + ("an array of " + std::to_string(sizes_)));
+        if (size_wrong_at_ < 2)
+            return site_mistake(".block[" + std::to_string(size_wrong_at_) + "] (" +
+                                    (size_wrong_at_ == 0 ? "width" : "height") + ")",
+                                size_wrong_);
+        block_ = {size_values_[0], size_values_[1]};
+    }
+
     void end_site()
     {
         for (const auto& [seen, key] : {std::pair{seen_name_, "name"}, std::pair{seen_locs_, "locs"}})
@@ -336,7 +405,7 @@ private:
             throw input_error(arch_.path + ": " + site_place() + " (\"" + name_ + "\")" + pending_);
         // The arrays are gathered in pieces and copied once into a list of
         // their exact size: no list is ever grown by copying.
-        arch_.sites.push_back(site_description{std::move(name_), std::move(scratch_)});
+        arch_.sites.push_back(site_description{std::move(name_), std::move(scratch_), block_});
         scratch_ = {};
         name_.clear();
     }
@@ -349,6 +418,7 @@ private:
 
     static constexpr const char* six_integers =
         "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found ";
+    static constexpr const char* two_integers = "expected an array of 2 integers [width, height], found ";
 
     json_source& source_;
     arch_description arch_;
@@ -357,7 +427,7 @@ private:
     std::string key_;           // the last key read in the innermost open object
     bool has_sites_ = false;
     // The site type being read: keys seen, and a name that proved good.
-    bool seen_name_ = false, seen_locs_ = false, has_name_ = false;
+    bool seen_name_ = false, seen_locs_ = false, seen_block_ = false, has_name_ = false;
     std::string name_;
     std::string pending_; // a mistake under "locs" read before the name
     std::vector<siteLoc> scratch_;
@@ -365,6 +435,13 @@ private:
     std::int32_t values_[6] = {};
     std::size_t fields_ = 0, wrong_at_ = 7;
     std::string wrong_;
+    // The block's size being read (in_block_), its first wrong number (3:
+    // none), and the size taken.
+    bool in_block_ = false;
+    std::int32_t size_values_[2] = {1, 1};
+    std::size_t sizes_ = 0, size_wrong_at_ = 3;
+    std::string size_wrong_;
+    block_size block_;
 };
 
 bool arch_reader::string(std::string& s)
@@ -388,13 +465,13 @@ bool arch_reader::key(std::string& k)
         if (has_sites_)
             duplicate(k);
         has_sites_ = true;
-    } else if (k == "name" || k == "locs") {
-        bool& seen = k == "name" ? seen_name_ : seen_locs_;
+    } else if (k == "name" || k == "locs" || k == "block") {
+        bool& seen = k == "name" ? seen_name_ : k == "locs" ? seen_locs_ : seen_block_;
         if (seen)
             duplicate(k);
         seen = true;
     } else if (pending_.empty()) {
-        fail(arch_.path, site_place(), "unknown key " + quoted_key(k) + " (expected only \"name\" and \"locs\")");
+        fail(arch_.path, site_place(), "unknown key " + quoted_key(k) + " (expected only \"name\", \"locs\" and \"block\")");
     }
     key_ = k;
     return true;

@@ -19,9 +19,21 @@ namespace vorkel::inspector {
 // 64 MiB: about twenty times the description of a 5000 x 5000 tile device.
 inline constexpr std::int64_t default_max_input_bytes = std::int64_t{64} << 20;
 
+// The cells a block of a site type covers, from its root (its lower-left
+// cell, the location itself) rightwards and upwards: 1 x 1 unless the
+// architecture says otherwise ("block": [width, height]). The library knows
+// nothing of it; the tool shows it.
+struct block_size {
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    bool operator==(const block_size& o) const { return width == o.width && height == o.height; }
+    bool single() const { return width == 1 && height == 1; }
+};
+
 struct site_description {
     std::string name;
     std::vector<siteLoc> locs;
+    block_size block;
 };
 
 // The site types in the placement tool's order, as the file gives them. A

@@ -150,7 +150,8 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
                 << detail::build_step(l.yStep) << "," << l.xCount << "," << l.yCount;
             separator = ",";
         }
-        out << "]}";
+        const block_size& b = run.description().sites[i].block;
+        out << "],\"block\":[" << b.width << "," << b.height << "]}";
     }
     out << "]";
     out << ",\n\"recorded\":";

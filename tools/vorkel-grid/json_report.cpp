@@ -105,7 +105,8 @@ void write_json(std::ostream& out, const report_input& in)
             << ", \"locsAfter\": " << location_count(run.site_at(k).locs) << ", \"tiles\": " << tiles[k]
             << ", \"locs\": ";
         write_locs(out, run.site_at(k).locs);
-        out << "}";
+        const block_size& b = run.description().sites[k].block;
+        out << ", \"block\": [" << b.width << ", " << b.height << "]}";
     });
 
     out << ",\n  \"overlap\": ";

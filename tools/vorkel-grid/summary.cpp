@@ -1,5 +1,6 @@
 // The readable summary: bounds, tile lines, matrix, highest rows, per site
-// type its arrays, its locations before and after the I/O cut and its tiles, the overlap
+// type its arrays, its locations before and after the I/O cut, its tiles and
+// (where some block covers more than one cell) its block size, the overlap
 // that stopped the build, the lookups, the check and, when asked for, every
 // occupied tile.
 #include <vorkel/detail/domain_rules.h>
@@ -40,6 +41,8 @@ std::string shown(const std::string& name, std::size_t width)
     return t + std::string(width > characters(t) ? width - characters(t) : 0, ' ');
 }
 
+std::string block_text(const block_size& b) { return std::to_string(b.width) + "x" + std::to_string(b.height); }
+
 void write_sites(std::ostream& out, const grid_run& run)
 {
     std::size_t width = 9;
@@ -49,21 +52,34 @@ void write_sites(std::ostream& out, const grid_run& run)
     // The arrays are the file's (before the cut): how compactly it, or an
     // importer, wrote each site type.
     int arrays_column = 8;
+    // Block sizes only when some site type's blocks cover more than one cell.
+    int block_column = 0;
     for (std::size_t i = 0; i < run.site_count(); ++i) {
-        width = std::max(width, characters(shown(run.description().sites[i].name, 0)));
-        for (const std::int64_t n : {location_count(run.description().sites[i].locs), tiles[i]})
+        const site_description& s = run.description().sites[i];
+        width = std::max(width, characters(shown(s.name, 0)));
+        for (const std::int64_t n : {location_count(s.locs), tiles[i]})
             column = std::max(column, static_cast<int>(grouped(n).size()) + 2);
-        const auto arrays = static_cast<std::int64_t>(run.description().sites[i].locs.size());
+        const auto arrays = static_cast<std::int64_t>(s.locs.size());
         arrays_column = std::max(arrays_column, static_cast<int>(grouped(arrays).size()) + 2);
+        if (!s.block.single())
+            block_column = std::max(block_column, static_cast<int>(block_text(s.block).size()) + 2);
     }
+    if (block_column > 0)
+        block_column = std::max(block_column, 7);
     out << shown("site type", width) << std::setw(arrays_column) << "arrays" << std::setw(column) << "locations"
-        << std::setw(column) << "after cut" << std::setw(column) << "tiles"
-        << "\n";
-    for (std::size_t i = 0; i < run.site_count(); ++i)
-        out << shown(run.description().sites[i].name, width) << std::setw(arrays_column)
-            << grouped(static_cast<std::int64_t>(run.description().sites[i].locs.size())) << std::setw(column)
-            << grouped(location_count(run.description().sites[i].locs)) << std::setw(column)
-            << grouped(location_count(run.site_at(i).locs)) << std::setw(column) << grouped(tiles[i]) << "\n";
+        << std::setw(column) << "after cut" << std::setw(column) << "tiles";
+    if (block_column > 0)
+        out << std::setw(block_column) << "block";
+    out << "\n";
+    for (std::size_t i = 0; i < run.site_count(); ++i) {
+        const site_description& s = run.description().sites[i];
+        out << shown(s.name, width) << std::setw(arrays_column) << grouped(static_cast<std::int64_t>(s.locs.size()))
+            << std::setw(column) << grouped(location_count(s.locs)) << std::setw(column)
+            << grouped(location_count(run.site_at(i).locs)) << std::setw(column) << grouped(tiles[i]);
+        if (block_column > 0)
+            out << std::setw(block_column) << block_text(s.block);
+        out << "\n";
+    }
 }
 
 } // namespace

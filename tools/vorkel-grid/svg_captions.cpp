@@ -111,6 +111,13 @@ texts gather(const grid_run& run, const colouring& c, const layout& L, const std
         notes.push_back({swatch::none, "", "one on a few tile columns or rows of it is drawn as lines"});
         notes.push_back({swatch::hatched, "#9a9a9a", "hatched: no site type holds 3/4 of the block"});
         notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
+    } else {
+        // Site types whose blocks cover several cells are drawn across them.
+        bool blocks = false;
+        for (std::size_t i = 0; i < run.site_count(); ++i)
+            blocks = blocks || (!run.description().sites[i].block.single() && !run.site_at(i).locs.empty());
+        if (blocks)
+            notes.push_back({swatch::block, "#9a9a9a", "outlined: a block over several cells, its root dotted"});
     }
     if (const auto& o = run.overlap_found())
         notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],

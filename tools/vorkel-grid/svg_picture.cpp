@@ -119,6 +119,11 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
                 << y + 14 << "\" fill=\"" << e.corner << "\"/>\n<rect x=\"" << x << "\" y=\"" << y
                 << "\" width=\"14\" height=\"14\" fill=\"none\" stroke=\"" << alarm << "\" stroke-width=\"2\"/>\n";
             break;
+        case swatch::block:
+            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
+                << "\" fill-opacity=\"0.45\" stroke=\"#333333\" stroke-width=\"1.5\"/>\n<circle cx=\"" << x + 7
+                << "\" cy=\"" << y + 7 << "\" r=\"2.5\" fill=\"#333333\"/>\n";
+            break;
         case swatch::lookup:
             out << "<circle cx=\"" << x + 7 << "\" cy=\"" << y + 7 << "\" r=\"6\" fill=\"none\" stroke=\"" << e.colour
                 << "\" stroke-width=\"1.5\"/>\n";

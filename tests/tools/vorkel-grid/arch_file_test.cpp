@@ -39,11 +39,26 @@ TEST(ArchReader, BuildsTheRecordsInFileOrder)
               (std::vector<std::int32_t>{6, 7, -8, 0, -1, 2147483647}));
     EXPECT_EQ(a.sites[1].name, "");
     EXPECT_TRUE(a.sites[1].locs.empty());
+    EXPECT_TRUE(a.sites[0].block == (block_size{1, 1}));
+}
+
+TEST(ArchReader, ReadsABlockSizeWhereverItStands)
+{
+    const arch_description a = read_arch_text(
+        "arch.json", sites(R"({"block": [1, 2], "name": "ram", "locs": [[3, 0, 1, 2, 1, 4]]},
+                              {"name": "dsp", "locs": [], "block": [2147483647, 4]},
+                              {"name": "core", "locs": [[0, 0, 1, 1, 2, 2]], "block": [1, 1]})"));
+    ASSERT_EQ(a.sites.size(), 3u);
+    EXPECT_TRUE(a.sites[0].block == (block_size{1, 2}));
+    EXPECT_EQ(a.sites[0].locs.size(), 1u);
+    EXPECT_TRUE(a.sites[1].block == (block_size{2147483647, 4}));
+    EXPECT_TRUE(a.sites[2].block.single());
 }
 
 TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
 {
     const std::string six = "expected an array of 6 integers [xStart, yStart, xStep, yStep, xCount, yCount], found ";
+    const std::string two = "expected an array of 2 integers [width, height], found ";
     struct {
         const char* what;
         std::string text;
@@ -103,7 +118,7 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
         {"an unknown key, escaped", R"({"sites": [], "s\u001bites": 1})",
          ": top level: unknown key \"s\\u001bites\" (expected only \"sites\")"},
         {"a shape mistake before a syntax error", sites(R"({"name": "P", "loc": []}, {,)"),
-         ": sites[0]: unknown key \"loc\" (expected only \"name\" and \"locs\")"},
+         ": sites[0]: unknown key \"loc\" (expected only \"name\", \"locs\" and \"block\")"},
         {"a megabyte token: its end quoted",
          sites("{\"name\": \"" + std::string(1000000, 'a') + "\x01\", \"locs\": []}"),
          ":1:1000022: invalid JSON: syntax error while parsing value - invalid string: control character U+0001 (SOH) "
@@ -113,6 +128,28 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
          ":1:15: invalid JSON: syntax error while parsing value - unexpected '['; "
          "expected end of input"},
         {"no sites", "{}", ": top level: missing \"sites\""},
+        // A block's size: two integers of 1 or more, told at the array's end.
+        {"a block of three", sites(R"({"name": "P", "locs": [], "block": [1, 2, 3]})"),
+         ": sites[0] (\"P\").block: " + two + "an array of 3"},
+        {"a block that is a number", sites(R"({"name": "P", "locs": [], "block": 2})"),
+         ": sites[0] (\"P\").block: " + two + "the number 2"},
+        {"a zero height", sites(R"({"name": "P", "locs": [], "block": [1, 0]})"),
+         ": sites[0] (\"P\").block[1] (height): 0 is below 1; a block covers at least one cell"},
+        {"a negative width", sites(R"({"name": "P", "locs": [], "block": [-2, 1]})"),
+         ": sites[0] (\"P\").block[0] (width): -2 is below 1; a block covers at least one cell"},
+        {"a width past 32 bits", sites(R"({"name": "P", "locs": [], "block": [2147483648, 1]})"),
+         ": sites[0] (\"P\").block[0] (width): 2147483648 is outside the signed 32-bit range"},
+        {"a fraction", sites(R"({"name": "P", "locs": [], "block": [1, 2.5]})"),
+         ": sites[0] (\"P\").block[1] (height): expected an integer, found the number 2.5"},
+        {"a nested value", sites(R"({"name": "P", "locs": [], "block": [[1], 1]})"),
+         ": sites[0] (\"P\").block[0] (width): expected an integer, found an array"},
+        {"a block before the name", sites(R"({"block": ["w", 1], "locs": [], "name": "Q"})"),
+         ": sites[0] (\"Q\").block[0] (width): expected an integer, found a string"},
+        {"a block, then locs with a mistake",
+         sites(R"({"block": [1, 2], "locs": [[0, 0, 1, 1, 1]], "name": "Q"})"),
+         ": sites[0] (\"Q\").locs[0]: " + six + "an array of 5"},
+        {"a duplicate block", sites(R"({"name": "P", "locs": [], "block": [1, 2], "block": [1, 2]})"),
+         ":1:53: duplicate key \"block\" in an object"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(c.text), "arch.json" + c.err) << c.what;

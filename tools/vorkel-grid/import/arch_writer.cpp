@@ -23,7 +23,10 @@ void write_arch_json(std::ostream& out, const arch_description& arch)
             out << (k ? ", " : "") << '[' << a.xStart << ", " << a.yStart << ", " << a.xStep << ", " << a.yStep << ", "
                 << a.xCount << ", " << a.yCount << ']';
         }
-        out << "]}";
+        out << "]";
+        if (!s.block.single())
+            out << ", \"block\": [" << s.block.width << ", " << s.block.height << ']';
+        out << "}";
     }
     out << (arch.sites.empty() ? "]}\n" : "\n]}\n");
 }

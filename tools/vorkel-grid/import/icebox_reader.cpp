@@ -230,8 +230,8 @@ private:
             std::vector<coord_t> points;
             for (const auto& entry : tiles_[s])
                 points.push_back({entry.first.first, entry.first.second});
-            out.arch.sites.push_back({site_names[s], cover_points(std::move(points))});
-            out.blocks.push_back(s == memory ? block_size{1, 2} : s == dsp ? block_size{1, 4} : block_size{});
+            out.arch.sites.push_back({site_names[s], cover_points(std::move(points)),
+                                      s == memory ? block_size{1, 2} : s == dsp ? block_size{1, 4} : block_size{}});
         }
         if (options_.extra_cells) {
             std::vector<std::pair<std::string, std::vector<coord_t>>> cells;
@@ -243,10 +243,8 @@ private:
                     it = cells.insert(cells.end(), {name, {}});
                 it->second.push_back({p.first, p.second});
             }
-            for (auto& [name, points] : cells) {
-                out.arch.sites.push_back({name, cover_points(std::move(points))});
-                out.blocks.push_back({});
-            }
+            for (auto& [name, points] : cells)
+                out.arch.sites.push_back({name, cover_points(std::move(points)), {}});
         }
         return out;
     }

@@ -160,7 +160,6 @@ imported_arch read_architecture(const read_request& r)
                     r.progress->start(0);
                 out.arch = read_arch_file(r.path, r.max_bytes, r.progress);
             }
-            out.blocks.assign(out.arch.sites.size(), block_size{});
             break;
         case input_format::vpr:
             out = read_vpr(in.name(), in.text(r.max_bytes, r.progress), r.vpr);

@@ -35,26 +35,21 @@ void apply_site_map(imported_arch& arch, const site_map& map)
             throw input_error(arch.arch.path + ": --site-map " + from + "=" + to + ": no site type named " + from);
 
     decltype(arch.arch.sites) sites;
-    std::vector<block_size> blocks;
-    for (std::size_t i = 0; i < arch.arch.sites.size(); ++i) {
-        site_description& s = arch.arch.sites[i];
+    for (site_description& s : arch.arch.sites) {
         if (const auto it = map.find(s.name); it != map.end())
             s.name = it->second;
         const auto same =
             std::find_if(sites.begin(), sites.end(), [&](const site_description& o) { return o.name == s.name; });
         if (same == sites.end()) {
             sites.push_back(std::move(s));
-            blocks.push_back(i < arch.blocks.size() ? arch.blocks[i] : block_size{});
             continue;
         }
-        const std::size_t j = static_cast<std::size_t>(same - sites.begin());
-        if (i < arch.blocks.size() && !(arch.blocks[i] == blocks[j]))
+        if (!(s.block == same->block))
             arch.warnings.push_back("--site-map: " + s.name + " joins blocks of different sizes; it keeps " +
-                                    std::to_string(blocks[j].width) + " x " + std::to_string(blocks[j].height));
+                                    std::to_string(same->block.width) + " x " + std::to_string(same->block.height));
         same->locs.insert(same->locs.end(), s.locs.begin(), s.locs.end());
     }
     arch.arch.sites = std::move(sites);
-    arch.blocks = std::move(blocks);
 }
 
 } // namespace vorkel::inspector::import

@@ -343,10 +343,8 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
     std::vector<std::vector<coord_t>> roots(types.size());
     for (const placed_block& b : grid.blocks)
         roots[b.type].push_back({b.x, b.y});
-    for (std::size_t t = 1; t < types.size(); ++t) {
-        out.arch.sites.push_back({types[t].name, cover_points(std::move(roots[t]))});
-        out.blocks.push_back(types[t].size);
-    }
+    for (std::size_t t = 1; t < types.size(); ++t)
+        out.arch.sites.push_back({types[t].name, cover_points(std::move(roots[t])), types[t].size});
     return out;
 }
 

@@ -122,7 +122,7 @@ TEST_P(IceboxDevices, SiteTypesHoldTheDeclaredTiles)
         const block_size size = s.name == "memoryDmux" ? block_size{1, 2}
                                 : s.name == "dsp"      ? block_size{1, 4}
                                                        : block_size{};
-        EXPECT_TRUE(a.blocks[i] == size) << s.name;
+        EXPECT_TRUE(a.arch.sites[i].block == size) << s.name;
     }
     for (const auto& [name, tiles] : want)
         EXPECT_TRUE(names.count(name)) << name << " missing";

@@ -43,8 +43,8 @@ std::string draw(const imported_arch& a, int w, int h)
             for (int i = 0; i < l.xCount; ++i)
                 for (int j = 0; j < l.yCount; ++j) {
                     const int x = l.xStart + i * l.xStep, y = l.yStart + j * l.yStep;
-                    for (int dx = 0; dx < a.blocks[s].width; ++dx)
-                        for (int dy = 0; dy < a.blocks[s].height; ++dy) {
+                    for (int dx = 0; dx < a.arch.sites[s].block.width; ++dx)
+                        for (int dy = 0; dy < a.arch.sites[s].block.height; ++dy) {
                             char& c =
                                 rows[static_cast<std::size_t>(h - 1 - (y + dy))][static_cast<std::size_t>(x + dx)];
                             EXPECT_EQ(c, '.') << "two blocks cover (" << x + dx << ", " << y + dy << ")";
@@ -192,7 +192,7 @@ TEST(VprLayout, SiteTypesAreTheTilesInOrderWithTheirSizes)
     const block_size sizes[] = {{1, 1}, {1, 1}, {1, 2}, {2, 2}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(a.arch.sites[i].name, names[i]);
-        EXPECT_TRUE(a.blocks[i] == sizes[i]) << names[i];
+        EXPECT_TRUE(a.arch.sites[i].block == sizes[i]) << names[i];
     }
     EXPECT_TRUE(a.arch.sites[0].locs.empty());
     ASSERT_EQ(a.arch.sites[3].locs.size(), 1u);
