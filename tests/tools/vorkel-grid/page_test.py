@@ -101,8 +101,16 @@ def text(element_id):
     return driver.find_element("id", element_id).text
 
 
+def settle():
+    """Waits for the frame a click or a key asked for: the view paints in an
+    animation frame, which a loaded machine may run after the next command."""
+    driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(done));")
+
+
 def pixel(tx, ty, fx=0.5, fy=0.5):
     """The canvas colour at a point of a tile, (fx, fy) from its top left, as #rrggbb."""
+    settle()
     return driver.execute_script("""
         const [tx, ty, fx, fy] = arguments, c = document.getElementById('grid'), r = c.getBoundingClientRect();
         const a = vorkelPage.screenOf(tx, ty), b = vorkelPage.screenOf(tx + 1, ty + 1), dpr = devicePixelRatio;
@@ -267,10 +275,10 @@ class Page(unittest.TestCase):
         self.assertGreater(driver.execute_script(count, memory), 1000, "the memory columns show at the whole grid")
         box = driver.find_element("css selector", "#legend-list input[data-type='3']")
         box.click()
-        time.sleep(0.1)
+        settle()
         self.assertEqual(driver.execute_script(count, memory), 0)
         box.click()
-        time.sleep(0.1)
+        settle()
         self.assertGreater(driver.execute_script(count, memory), 1000)
 
     def test_pan_and_zoom(self):
@@ -427,6 +435,7 @@ class Page(unittest.TestCase):
         body = driver.find_element("tag name", "body")
         for zoom in range(4):
             with self.subTest(zoom=zoom):
+                settle()
                 runs = driver.execute_script(widths, dsp)
                 self.assertGreater(len(runs), 10)
                 self.assertEqual(len(set(runs)), 1, f"widths {sorted(set(runs))}")
