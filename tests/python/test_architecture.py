@@ -60,6 +60,11 @@ def test_arrays_as_tuples_or_numpy_build_the_same_grid():
     ([("co\0re", [(0, 0, 1, 1, 1, 1)])], ValueError, "NUL"),
     ([(3, [(0, 0, 1, 1, 1, 1)])], TypeError, "str"),
     (["core"], TypeError, "pair"),
+    ([("ram", [], (1,))], TypeError, "the block must be a pair"),
+    ([("ram", [], (1, 0))], ValueError, "block height 0"),
+    ([("ram", [], (2**31, 1))], ValueError, "block width 2147483648"),
+    ([("ram", [], (True, 2))], TypeError, "not bool"),
+    ([("ram", [], (1, 2), "more")], TypeError, "triple"),
 ])
 def test_constructor_refuses_what_the_records_cannot_hold(sites, error, words):
     with pytest.raises(error, match=words):
@@ -150,3 +155,19 @@ def test_repr_and_notebook_page():
     page = arch._repr_html_()
     assert page.startswith("<iframe") and "srcdoc=" in page and "<script" not in page
     assert vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)])])._repr_html_() is None
+
+
+def test_block_sizes_travel_with_the_site_types_into_every_output():
+    text = """{"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 2]]},
+                         {"name": "ram", "locs": [[2, 0, 1, 1, 1, 1]], "block": [1, 2]}]}"""
+    read = vorkel.loads(text)
+    given = vorkel.Architecture([("core", [(0, 0, 1, 1, 2, 2)]), ("ram", [(2, 0, 1, 1, 1, 1)], (1, 2))],
+                                label="<string>")
+    assert read.blocks == given.blocks == [(1, 1), (1, 2)]
+    assert [name for name, _ in read.sites] == ["core", "ram"], "sites stay pairs"
+    for arch in (read, given):
+        arch.build()
+        assert [s["block"] for s in arch.report()["sites"]] == [[1, 1], [1, 2]]
+        assert 'covered by the 1 x 2 block of ram (2, 0) on tile (2, 0)' in arch.svg()
+    assert given.report() == read.report()
+    assert given.html() == read.html()

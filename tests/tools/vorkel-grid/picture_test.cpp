@@ -239,3 +239,52 @@ TEST(VorkelGridPicture, AnyPathIsWrittenAsValidText)
 }
 
 } // namespace
+
+// Blocks of several cells drawn across the tiles they cover: the covered
+// empty tiles paler in the block's colour and named in their tooltip, each
+// block outlined and its root dotted. A block whose other cells hold no tile
+// line covers its root's tile alone; one rooted left of a region still
+// reaches into it, outlined without its dot.
+TEST(VorkelGridPicture, BlocksAreDrawnAcrossTheirTiles)
+{
+    const std::string dir = scratch();
+    spill(dir + "/blocks.json", R"({"sites": [
+        {"name": "core", "locs": [[0, 0, 1, 1, 1, 4], [2, 0, 1, 1, 1, 4]]},
+        {"name": "ram", "locs": [[1, 0, 1, 2, 1, 2]], "block": [1, 2]},
+        {"name": "wide", "locs": [[0, 5, 1, 1, 1, 1]], "block": [3, 1]},
+        {"name": "tall", "locs": [[4, 0, 1, 1, 1, 1]], "block": [1, 3]},
+        {"name": "top", "locs": [[5, 5, 1, 1, 1, 1]], "block": [1, 2]}]})");
+    const outcome whole = grid({"blocks.json", "--svg", "whole.svg"}, setup().in(dir));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const outcome part = grid({"blocks.json", "--svg", "part.svg", "--region", "1,0,4,4"}, setup().in(dir));
+    ASSERT_EQ(part.status, 0) << part.err;
+    for (const char* name : {"whole.svg", "part.svg"})
+        expect_good_svg(dir + "/" + name);
+    EXPECT_NE(whole.out.find("block\n"), std::string::npos) << "the summary's block column\n" << whole.out;
+    EXPECT_NE(whole.out.find("   1x2\n"), std::string::npos) << whole.out;
+
+    const std::string svg = slurp(dir + "/whole.svg");
+    const std::size_t at = svg.find("<g id=\"blocks\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string blocks = svg.substr(at, svg.find("</g>", at) - at);
+    EXPECT_EQ(occurrences(blocks, "<rect"), 4u) << "two rams, the wide and the tall one; not the top one\n"
+                                                << blocks;
+    EXPECT_EQ(occurrences(blocks, "<circle"), 4u);
+    for (const char* covered : {"tile (1, 1): empty, covered by the 1 x 2 block of ram (1, 0) on tile (1, 0)",
+                                "tile (1, 3): empty, covered by the 1 x 2 block of ram (1, 2) on tile (1, 2)",
+                                "tile (2, 4): empty, covered by the 3 x 1 block of wide (0, 5) on tile (0, 4)",
+                                "tile (3, 2): empty, covered by the 1 x 3 block of tall (4, 0) on tile (3, 0)"})
+        EXPECT_NE(svg.find(covered), std::string::npos) << covered;
+    EXPECT_EQ(occurrences(svg, "covered by"), 6u);
+    EXPECT_NE(svg.find("its root dotted"), std::string::npos) << "the legend says what the outline is";
+
+    const std::string region = slurp(dir + "/part.svg");
+    EXPECT_NE(region.find("tile (2, 4): empty, covered by the 3 x 1 block of wide (0, 5) on tile (0, 4)"),
+              std::string::npos)
+        << "a root left of the region";
+    const std::size_t in = region.find("<g id=\"blocks\"");
+    ASSERT_NE(in, std::string::npos);
+    const std::string drawn = region.substr(in, region.find("</g>", in) - in);
+    EXPECT_EQ(occurrences(drawn, "<rect"), 4u) << drawn;
+    EXPECT_EQ(occurrences(drawn, "<circle"), 3u) << "the wide block's root lies outside the region";
+}
