@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stepped_cover.h"
 
 namespace vorkel::inspector::import {
@@ -44,6 +48,54 @@ bool number(std::string_view s, std::int32_t& out)
     return error == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
+// The offset of the first '.' from `from` on that starts a line, or npos.
+// Most of a chip database is routing: directive lines a few dozen bytes apart
+// with no '.' between them, so the search runs 64 bytes at a time.
+std::size_t next_directive(std::string_view text, std::size_t from)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    auto starts_line = [&](std::size_t d) { return d == 0 || data[d - 1] == '\n'; };
+    std::size_t at = from;
+#if defined(__SSE2__)
+    // 64 bytes a step, one test for all four parts of it.
+    const __m128i dot = _mm_set1_epi8('.');
+    auto dots = [&](std::size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), dot);
+    };
+    for (; at + 64 <= size; at += 64) {
+        const __m128i a = dots(at), b = dots(at + 16), c = dots(at + 32), d = dots(at + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+            continue;
+        std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
+                             static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t found = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (starts_line(found))
+                return found;
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        const void* found = std::memchr(data + at, '.', size - at);
+        if (found == nullptr)
+            return std::string_view::npos;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (starts_line(at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// ".buffer ", ".routing " and ".net " lines: the routing, which the grid
+// does not need.
+bool routing_directive(std::string_view line)
+{
+    return line.rfind(".buffer ", 0) == 0 || line.rfind(".routing ", 0) == 0 || line.rfind(".net ", 0) == 0;
+}
+
 struct tile_kind {
     const char* directive;
     int site; // index into the site table below, or -1 for a part of a block
@@ -65,21 +117,17 @@ public:
         while (at < text.size()) {
             // Past the lines that belong to no directive (the routing's, most
             // of the file), straight to the next line that starts with a '.'.
-            // The routing's lines hold no '.', so the next '.' is mostly the
-            // next directive.
-            if (!in_gbufin && text[at] != '.') {
-                const void* dot = std::memchr(text.data() + at, '.', text.size() - at);
-                if (dot == nullptr)
+            if (!in_gbufin) {
+                at = next_directive(text, at);
+                if (at == std::string_view::npos)
                     break;
-                const auto d = static_cast<std::size_t>(static_cast<const char*>(dot) - text.data());
-                if (text[d - 1] == '\n') {
-                    at = d;
-                } else {
-                    const void* nl = std::memchr(text.data() + d, '\n', text.size() - d);
-                    at = nl == nullptr ? text.size()
-                                       : static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+                // The routing's own directives, most of the rest, are passed
+                // over without looking for their ends: no '.' starts a line
+                // before the next directive.
+                if (routing_directive(text.substr(at))) {
+                    ++at;
+                    continue;
                 }
-                continue;
             }
             const char* begin = text.data() + at;
             const void* nl = std::memchr(begin, '\n', text.size() - at);
@@ -143,8 +191,7 @@ private:
 
     void directive(std::string_view line, bool& in_gbufin)
     {
-        // The routing lines make up most of the file: pass them over first.
-        if (line.rfind(".buffer ", 0) == 0 || line.rfind(".routing ", 0) == 0 || line.rfind(".net ", 0) == 0)
+        if (routing_directive(line))
             return;
         const std::vector<std::string_view> f = fields(line);
         const std::string_view d = f.empty() ? std::string_view() : f[0];
