@@ -1,5 +1,5 @@
 // Applying the grid location tags. Each cell holds the block covering it (or
-// none) and the priority it is held at. A block is placed only where no cell
+// none); it is held at that block's priority, or at the lowest when free. A block is placed only where no cell
 // it covers is held at a higher priority; every block it overlaps is then
 // removed whole, and the cells of a removed block that the new one does not
 // cover fall back to the lowest priority, free for any later tag.
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "formula.h"
 
@@ -28,9 +29,15 @@ class grid {
 public:
     grid(std::int32_t width, std::int32_t height, const std::vector<tile_type>& types)
         : width_(width), height_(height), types_(types),
-          owner_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1),
-          priority_(owner_.size(), lowest)
+          owner_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1)
     {
+        // Room for a block per cell (a fill of 1 x 1 tiles makes that many)
+        // without copying the list as it grows; pages never written take no
+        // memory. Without the room, the list grows as usual.
+        try {
+            blocks_.reserve(owner_.size());
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     std::int32_t width() const { return width_; }
@@ -49,7 +56,10 @@ public:
         if (x < 0 || y < 0 || x + s.width > width_ || y + s.height > height_)
             return;
         std::int64_t held = lowest;
-        for_cells(x, y, s, [&](std::size_t c) { held = std::max(held, priority_[c]); });
+        for_cells(x, y, s, [&](std::size_t c) {
+            if (owner_[c] >= 0)
+                held = std::max<std::int64_t>(held, blocks_[static_cast<std::size_t>(owner_[c])].priority);
+        });
         if (priority < held)
             return;
         // The same type already standing at this root keeps its block.
@@ -59,7 +69,6 @@ public:
                 ++counts.kept_same;
             blocks_[at_root].priority = priority;
             blocks_[at_root].tag = tag;
-            for_cells(x, y, s, [&](std::size_t c) { priority_[c] = priority; });
             return;
         }
         for_cells(x, y, s, [&](std::size_t c) {
@@ -69,32 +78,33 @@ public:
             const block& old = blocks_[b];
             if (old.priority == priority && old.tag != tag)
                 ++counts.equal_overrides;
-            for_cells(old.x, old.y, types_[old.type].size, [&](std::size_t oc) {
-                owner_[oc] = -1;
-                priority_[oc] = lowest;
-            });
+            for_cells(old.x, old.y, types_[old.type].size, [&](std::size_t oc) { owner_[oc] = -1; });
         });
         if (blocks_.size() >= static_cast<std::size_t>(INT32_MAX))
             throw limit_error("a layout placing more than 2^31 blocks, one by one");
         const auto index = static_cast<std::int32_t>(blocks_.size());
         blocks_.push_back({static_cast<std::uint32_t>(type), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                            priority, static_cast<std::uint32_t>(tag)});
-        for_cells(x, y, s, [&](std::size_t c) {
-            owner_[c] = index;
-            priority_[c] = priority;
-        });
+        for_cells(x, y, s, [&](std::size_t c) { owner_[c] = index; });
     }
 
     // The roots in column order (x, then y), the order the cover takes them in.
     std::vector<placed_block> result() const
     {
-        std::vector<placed_block> out;
+        auto root_at = [&](std::int32_t x, std::int32_t y) {
+            const std::int32_t b = owner_[cell(x, y)];
+            return b >= 0 && blocks_[b].type != 0 && blocks_[b].x == x && blocks_[b].y == y ? b : -1;
+        };
+        std::size_t roots = 0;
         for (std::int32_t x = 0; x < width_; ++x)
-            for (std::int32_t y = 0; y < height_; ++y) {
-                const std::int32_t b = owner_[cell(x, y)];
-                if (b >= 0 && blocks_[b].type != 0 && blocks_[b].x == x && blocks_[b].y == y)
+            for (std::int32_t y = 0; y < height_; ++y)
+                roots += root_at(x, y) >= 0;
+        std::vector<placed_block> out;
+        out.reserve(roots);
+        for (std::int32_t x = 0; x < width_; ++x)
+            for (std::int32_t y = 0; y < height_; ++y)
+                if (const std::int32_t b = root_at(x, y); b >= 0)
                     out.push_back({blocks_[b].type, x, y});
-            }
         return out;
     }
 
@@ -116,7 +126,6 @@ private:
     std::int32_t width_, height_;
     const std::vector<tile_type>& types_;
     std::vector<std::int32_t> owner_; // block index, or -1
-    std::vector<std::int64_t> priority_;
     std::vector<block> blocks_;
 };
 

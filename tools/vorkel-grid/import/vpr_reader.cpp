@@ -341,8 +341,16 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
     out.arch.path = path;
     out.warnings = std::move(grid.warnings);
     std::vector<std::vector<coord_t>> roots(types.size());
-    for (const placed_block& b : grid.blocks)
-        roots[b.type].push_back({b.x, b.y});
+    {
+        std::vector<std::size_t> count(types.size());
+        for (const placed_block& b : grid.blocks)
+            ++count[b.type];
+        for (std::size_t t = 0; t < types.size(); ++t)
+            roots[t].reserve(count[t]);
+        for (const placed_block& b : grid.blocks)
+            roots[b.type].push_back({b.x, b.y});
+        grid.blocks = {};
+    }
     for (std::size_t t = 1; t < types.size(); ++t)
         out.arch.sites.push_back({types[t].name, cover_points(std::move(roots[t])), types[t].size});
     return out;
