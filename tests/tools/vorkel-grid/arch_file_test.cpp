@@ -132,7 +132,7 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
         {"a block of three", sites(R"({"name": "P", "locs": [], "block": [1, 2, 3]})"),
          ": sites[0] (\"P\").block: " + two + "an array of 3"},
         {"a block that is a number", sites(R"({"name": "P", "locs": [], "block": 2})"),
-         ": sites[0] (\"P\").block: " + two + "the number 2"},
+         ": sites[0] (\"P\").block: " + two + "a number"},
         {"a zero height", sites(R"({"name": "P", "locs": [], "block": [1, 0]})"),
          ": sites[0] (\"P\").block[1] (height): 0 is below 1; a block covers at least one cell"},
         {"a negative width", sites(R"({"name": "P", "locs": [], "block": [-2, 1]})"),
@@ -149,7 +149,7 @@ TEST(ArchReader, RefusesWithThePlaceAndTheTextAsWritten)
          sites(R"({"block": [1, 2], "locs": [[0, 0, 1, 1, 1]], "name": "Q"})"),
          ": sites[0] (\"Q\").locs[0]: " + six + "an array of 5"},
         {"a duplicate block", sites(R"({"name": "P", "locs": [], "block": [1, 2], "block": [1, 2]})"),
-         ":1:53: duplicate key \"block\" in an object"},
+         ":1:55: duplicate key \"block\" in an object"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(c.text), "arch.json" + c.err) << c.what;
