@@ -111,7 +111,7 @@ function ranges(cs) {
 // The page's data for an architecture and flags, as the page reads it.
 function pageData(file, flags, lookups = []) {
   const page = path.join(work, 'page.html');
-  run([file, ...flags, '--html', page, '-q', '-o', os.devnull, ...lookups]);
+  run([file, ...flags, '--html', page, '-q', '-o', os.devNull, ...lookups]);
   const html = fs.readFileSync(page, 'utf8');
   return JSON.parse(/<script id="grid-data" type="application\/json">([^<]*)<\/script>/.exec(html)[1]);
 }
@@ -121,7 +121,7 @@ function pageData(file, flags, lookups = []) {
 // the region) and root dot, sorted.
 function pictured(file, flags, region) {
   const svg = path.join(work, 'picture.svg');
-  run([file, ...flags, '--svg', svg, '-q', '-o', os.devnull, ...(region ? [`--region=${region.join(',')}`] : [])]);
+  run([file, ...flags, '--svg', svg, '-q', '-o', os.devNull, ...(region ? [`--region=${region.join(',')}`] : [])]);
   const text = fs.readFileSync(svg, 'utf8');
   const empty = [], columns = new Map(), rows = new Map();
   const tile = /<rect x="([-\d.]+)" y="([-\d.]+)" width="([\d.]+)" height="([\d.]+)"><title>tile \((\d+), (\d+)\): ([^<]*)<\/title>/g;
