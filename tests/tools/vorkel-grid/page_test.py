@@ -108,13 +108,17 @@ def text(element_id):
 
 
 def pixel(tx, ty, fx=0.5, fy=0.5):
-    """The canvas colour at a point of a tile, (fx, fy) from its top left, as #rrggbb."""
-    return driver.execute_script("""
-        const [tx, ty, fx, fy] = arguments, c = document.getElementById('grid'), r = c.getBoundingClientRect();
-        const a = vorkelPage.screenOf(tx, ty), b = vorkelPage.screenOf(tx + 1, ty + 1), dpr = devicePixelRatio;
-        const x = (a.x + (b.x - a.x) * (fx - 0.5) - r.left) * dpr, y = (a.y + (a.y - b.y) * (fy - 0.5) - r.top) * dpr;
-        const d = c.getContext('2d').getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
-        return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');""", tx, ty, fx, fy)
+    """The canvas colour at a point of a tile, (fx, fy) from its top left, as #rrggbb, read in the next
+    animation frame: after the drawing that a click or a key asked for, which waits for a frame too."""
+    return driver.execute_async_script("""
+        const [tx, ty, fx, fy, done] = arguments;
+        requestAnimationFrame(() => {
+          const c = document.getElementById('grid'), r = c.getBoundingClientRect();
+          const a = vorkelPage.screenOf(tx, ty), b = vorkelPage.screenOf(tx + 1, ty + 1), dpr = devicePixelRatio;
+          const x = (a.x + (b.x - a.x) * (fx - 0.5) - r.left) * dpr, y = (a.y + (a.y - b.y) * (fy - 0.5) - r.top) * dpr;
+          const d = c.getContext('2d').getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+          done('#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join(''));
+        });""", tx, ty, fx, fy)
 
 
 def hover(tx, ty):
