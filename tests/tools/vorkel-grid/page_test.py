@@ -355,7 +355,8 @@ class Page(unittest.TestCase):
         self.assertTrue(near(pixel(2, 1), pale(mem)), f"{pixel(2, 1)}: covered, in the block's colour, paler")
         self.assertEqual(pixel(12, 6), "#ffffff", "right of the block")
         # Close up on column 10, the wide block's root far left of the view: still drawn across its tiles.
-        type_find("t 10,6")
+        self.assertEqual(type_find("t 10,6").text,
+                         "Tile (10, 6): empty, covered by the 12 x 1 block of wide (0, 7) on tile (0, 6).")
         for _ in range(4):
             driver.find_element("tag name", "body").send_keys("+")
         time.sleep(0.1)
