@@ -119,7 +119,8 @@ void write_data(std::ostream& out, grid_run& run, const page_options& how)
         << ",\"regularIO\":" << quoted(detail::regular_io) << ",\"globalIO\":" << quoted(detail::global_io)
         << ",\"globalMUX\":" << quoted(detail::global_mux) << "}";
     out << ",\n\"colours\":{\"empty\":" << quoted(svg::empty_fill) << ",\"outside\":" << quoted(svg::outside_fill)
-        << ",\"alarm\":" << quoted(svg::alarm) << ",\"lookup\":" << quoted(svg::lookup_ink) << "}";
+        << ",\"alarm\":" << quoted(svg::alarm) << ",\"lookup\":" << quoted(svg::lookup_ink)
+        << ",\"block\":" << quoted(svg::block_ink) << "}";
     out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
     out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
     out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, detail::core))

@@ -1,6 +1,6 @@
 // The colours of the grid, shared by the picture and the page: one per site
 // type (the palette lives in svg_colours.cpp), the empty tile, the overlap's
-// alarm, the lookups' ink and the page's outside.
+// alarm, the lookups' ink, the blocks' outlines and the page's outside.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,8 @@ inline constexpr const char* alarm = "#e00000";
 inline constexpr const char* lookup_ink = "#111111";
 // The page draws tiles outside the grid in this colour.
 inline constexpr const char* outside_fill = "#eceef1";
+// The outline of a block over several tiles and the dot on its root.
+inline constexpr const char* block_ink = "#333333";
 
 // Site types that share a name share a colour and a legend entry.
 struct colouring {

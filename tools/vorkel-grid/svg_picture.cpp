@@ -121,8 +121,8 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
             break;
         case swatch::block:
             out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\" fill-opacity=\"0.45\" stroke=\"#333333\" stroke-width=\"1.5\"/>\n<circle cx=\"" << x + 7
-                << "\" cy=\"" << y + 7 << "\" r=\"2.5\" fill=\"#333333\"/>\n";
+                << "\" fill-opacity=\"0.45\" stroke=\"" << block_ink << "\" stroke-width=\"1.5\"/>\n<circle cx=\"" << x + 7
+                << "\" cy=\"" << y + 7 << "\" r=\"2.5\" fill=\"" << block_ink << "\"/>\n";
             break;
         case swatch::lookup:
             out << "<circle cx=\"" << x + 7 << "\" cy=\"" << y + 7 << "\" r=\"6\" fill=\"none\" stroke=\"" << e.colour

@@ -71,7 +71,7 @@ void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& 
     if (v.blocks.empty())
         return;
     const double dot = std::max(std::min(L.tile_w(), L.tile_h()) / 6, 1.5);
-    out << "<g id=\"blocks\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1.5\">\n";
+    out << "<g id=\"blocks\" fill=\"none\" stroke=\"" << block_ink << "\" stroke-width=\"1.5\">\n";
     for (const drawn_block& b : v.blocks) {
         // Cut to the view, as the tiles are.
         const std::int32_t x0 = std::max(b.covers.x0, L.x0), x1 = std::min(b.covers.x1, L.x0 + L.columns - 1);
@@ -83,7 +83,7 @@ void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& 
         if (L.shows(b.tile))
             out << "<circle cx=\"" << px(L.tile_left(b.tile.x) + L.tile_w() / 2) << "\" cy=\""
                 << px(L.tile_top(b.tile.y) + L.tile_h() / 2) << "\" r=\"" << px(dot)
-                << "\" fill=\"#333333\" stroke=\"none\"/>\n";
+                << "\" fill=\"" << block_ink << "\" stroke=\"none\"/>\n";
     }
     out << "</g>\n";
 }

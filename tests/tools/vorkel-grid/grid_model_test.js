@@ -2,7 +2,9 @@
 // a browser: for each fixture and set of flags, the grid it decodes from the
 // page's data against the tool's own report (--json --tiles): the size, each
 // table line by line, the library's lookup over a table of locations, every
-// tile's site type and recorded location, and the coarser levels of blocks.
+// tile's site type and recorded location, and the coarser levels of blocks;
+// and the tiles a site type's blocks of several cells cover, against the
+// picture (--svg), which draws them from the tool's own cover.
 //
 //   node grid_model_test.js --tool build/linux/tools/vorkel-grid/vorkel-grid --source .
 'use strict';
@@ -35,9 +37,25 @@ const written = {
                            { name: 'GlobalIO', locs: [[0, 4, 1, 1, 2, 1]] },
                            { name: 'core', locs: [[1, 2, 1, 1, 2, 2]] }] },
   'far.json': { sites: [{ name: 'core', locs: [[20000, 30000, 3, 1, 2, 2]] }], without: '--keep-empty-lines' },
+  // Blocks: 1 x 2 memories under rows of core; one at y 10 whose upper cell
+  // (y 11) has a row only with --keep-empty-lines; a 4 x 1 block from x 0
+  // and a 2 x 1 one from x 1, which --merge-first-columns puts on column 0.
+  'blocks.json': { sites: [{ name: 'core', locs: [[0, 0, 1, 1, 1, 6], [3, 0, 1, 1, 2, 6], [0, 12, 1, 1, 1, 1]] },
+                           { name: 'mem', locs: [[2, 0, 1, 2, 1, 3]], block: [1, 2] },
+                           { name: 'top', locs: [[2, 10, 1, 1, 1, 1]], block: [1, 2] },
+                           { name: 'wide', locs: [[0, 7, 1, 1, 1, 1]], block: [4, 1] },
+                           { name: 'pair', locs: [[1, 8, 1, 1, 1, 1]], block: [2, 1] }] },
+  // For banded rows, one location per column in a band: with --band-rows,
+  // y 0, 1 and 40 share row 0 and y 43 starts row 1; a 1 x 2 memory at y 0
+  // stays in its row, a 1 x 4 DSP at y 40 reaches row 1.
+  'banded-blocks.json': { sites: [{ name: 'core', locs: [[0, 0, 1, 43, 1, 2]] },
+                                  { name: 'mem', locs: [[1, 0, 1, 1, 1, 1]], block: [1, 2] },
+                                  { name: 'ext', locs: [[2, 1, 1, 1, 1, 1]] },
+                                  { name: 'dsp', locs: [[3, 40, 1, 1, 1, 1]], block: [1, 4] }] },
 };
 for (const [file, { sites }] of Object.entries(written))
   fs.writeFileSync(path.join(work, file), JSON.stringify({ sites }));
+const CHIP_5K = '/usr/share/fpga-icestorm/chipdb/chipdb-5k.txt';
 const fixtures = [
   ...['examples', 'tests/tools/vorkel-grid'].flatMap((dir) => fs.readdirSync(path.join(source, dir))
     .filter((f) => f.endsWith('.json')).map((f) => path.join(source, dir, f))),
@@ -90,6 +108,75 @@ function ranges(cs) {
   return out;
 }
 
+// The page's data for an architecture and flags, as the page reads it.
+function pageData(file, flags, lookups = []) {
+  const page = path.join(work, 'page.html');
+  run([file, ...flags, '--html', page, '-q', '-o', os.devNull, ...lookups]);
+  const html = fs.readFileSync(page, 'utf8');
+  return JSON.parse(/<script id="grid-data" type="application\/json">([^<]*)<\/script>/.exec(html)[1]);
+}
+
+// What the picture draws of blocks within a region of tiles (the whole grid
+// for null), in tiles: each empty tile's tooltip, and each outline (cut to
+// the region) and root dot, sorted.
+function pictured(file, flags, region) {
+  const svg = path.join(work, 'picture.svg');
+  run([file, ...flags, '--svg', svg, '-q', '-o', os.devNull, ...(region ? [`--region=${region.join(',')}`] : [])]);
+  const text = fs.readFileSync(svg, 'utf8');
+  const empty = [], columns = new Map(), rows = new Map();
+  const tile = /<rect x="([-\d.]+)" y="([-\d.]+)" width="([\d.]+)" height="([\d.]+)"><title>tile \((\d+), (\d+)\): ([^<]*)<\/title>/g;
+  for (const [, x, y, w, h, tx, ty, what] of text.matchAll(tile)) {
+    columns.set(+tx, [+x, +x + +w]);
+    rows.set(+ty, [+y, +y + +h]);
+    if (what.startsWith('empty')) empty.push([+tx, +ty, what]);
+  }
+  // The line whose edge (0 left or top, 1 right or bottom) lies at p, or whose span holds p.
+  const line = (lines, p, edge) => {
+    for (const [l, span] of lines)
+      if (edge === undefined ? span[0] < p && p < span[1] : Math.abs(span[edge] - p) < 0.06) return l;
+    throw new Error(`no tile line at ${p}`);
+  };
+  const outlines = [], dots = [];
+  const blocks = /<g id="blocks"[^>]*>([\s\S]*?)<\/g>/.exec(text);
+  for (const [, x, y, w, h] of (blocks ? blocks[1] : '').matchAll(/<rect x="([-\d.]+)" y="([-\d.]+)" width="([\d.]+)" height="([\d.]+)"/g))
+    outlines.push([line(columns, +x, 0), line(rows, +y + +h, 1), line(columns, +x + +w, 1), line(rows, +y, 0)]);
+  for (const [, cx, cy] of (blocks ? blocks[1] : '').matchAll(/<circle cx="([-\d.]+)" cy="([-\d.]+)"/g))
+    dots.push([line(columns, +cx), line(rows, +cy)]);
+  const sorted = (a) => a.sort((p, q) => p[0] - q[0] || p[1] - q[1] || p[2] - q[2] || p[3] - q[3]);
+  return { empty: sorted(empty), outlines: sorted(outlines), dots: sorted(dots) };
+}
+
+// The same from the model.
+function modelled(model, data, region) {
+  const [x0, y0, x1, y1] = region || [0, 0, model.columns - 1, model.rows - 1];
+  const name = (s) => { const t = data.types[data.sites[s].type]; return t.label || t.name; };
+  const empty = [];
+  for (let tx = x0; tx <= x1; ++tx) for (let ty = y0; ty <= y1; ++ty) {
+    if (model.siteAt(tx, ty) >= 0) continue;
+    const b = model.cover.covering(tx, ty);
+    empty.push([tx, ty, b ? `empty, covered by the ${b.size[0]} x ${b.size[1]} block of ${name(b.site)} ` +
+      `(${b.loc[0]}, ${b.loc[1]}) on tile (${b.tile[0]}, ${b.tile[1]})` : 'empty']);
+  }
+  const inView = model.cover.inView({ x0, y0, x1, y1 });
+  const outlines = inView.map((b) => [Math.max(b.x0, x0), Math.max(b.y0, y0), Math.min(b.x1, x1), Math.min(b.y1, y1)]);
+  const dots = inView.filter((b) => b.x0 <= x1 && b.y0 <= y1 && b.x0 >= x0 && b.y0 >= y0).map((b) => [...b.tile]);
+  const sorted = (a) => a.sort((p, q) => p[0] - q[0] || p[1] - q[1] || p[2] - q[2] || p[3] - q[3]);
+  return { empty, outlines: sorted(outlines), dots: sorted(dots) };
+}
+
+// The whole grid and two regions towards its top right, which blocks
+// standing left of or below them reach into.
+function regions(model) {
+  const last = [model.columns - 1, model.rows - 1];
+  return [null, [Math.min(1, last[0]), Math.min(1, last[1]), ...last],
+          [Math.floor(last[0] / 2), Math.floor(last[1] / 2), ...last]];
+}
+
+function sameAsPicture(file, flags, model, data) {
+  for (const region of regions(model))
+    assert.deepEqual(modelled(model, data, region), pictured(file, flags, region), `region ${region || 'all'}`);
+}
+
 for (const file of fixtures) for (const flags of FLAGS) {
   const arch = JSON.parse(fs.readFileSync(file, 'utf8'));
   if (flags.includes((written[path.basename(file)] || {}).without)) continue;
@@ -97,10 +184,7 @@ for (const file of fixtures) for (const flags of FLAGS) {
     const asked = locations(JSON.parse(run([file, ...flags, '--json'])), arch);
     const lookups = asked.map(([x, y]) => `--lookup=${x},${y}`);
     const report = JSON.parse(run([file, ...flags, '--json', '--tiles', ...lookups]));
-    const page = path.join(work, 'page.html');
-    run([file, ...flags, '--html', page, '-q', '-o', os.devnull, ...lookups]);
-    const html = fs.readFileSync(page, 'utf8');
-    const data = JSON.parse(/<script id="grid-data" type="application\/json">([^<]*)<\/script>/.exec(html)[1]);
+    const data = pageData(file, flags, lookups);
     const model = new GridModel.Grid(data);
 
     assert.deepEqual([model.columns - 1, model.rows - 1], [report.maxTileX, report.maxTileY]);
@@ -137,5 +221,50 @@ for (const file of fixtures) for (const flags of FLAGS) {
         assert.equal(rank[level.at(bx, by)], rank[best], `level ${L}, block (${bx}, ${by})`);
       }
     }
+
+    if (model.cover.any) sameAsPicture(file, flags, model, data);
   });
 }
+
+// The cover of single blocks, by hand: [fixture, flags, root tile, the tiles
+// it covers to (x1, y1), and a tile it covers without standing on it].
+const COVERS = [
+  ['1 x 2 under a row of core', 'blocks.json', [], [2, 0], [2, 1], [2, 1]],
+  ['1 x 2 whose upper y has no row', 'blocks.json', [], [2, 8], [2, 8], null],
+  ['... which --keep-empty-lines gives one', 'blocks.json', ['--keep-empty-lines'], [2, 10], [2, 11], [2, 11]],
+  ['4 x 1 from x 0', 'blocks.json', [], [0, 6], [3, 6], [3, 6]],
+  ['4 x 1 from x 0, x 1 merged into column 0', 'blocks.json', ['--merge-first-columns'], [0, 6], [2, 6], [2, 6]],
+  ['2 x 1 from x 1, on column 0 when merged', 'blocks.json', ['--merge-first-columns'], [0, 7], [1, 7], [1, 7]],
+  ['1 x 4 over rows of its own', 'banded-blocks.json', [], [3, 2], [3, 3], [3, 3]],
+  ['1 x 2 within its band', 'banded-blocks.json', ['--band-rows'], [1, 0], [1, 0], null],
+  ['1 x 4 from y 40 of band 0 into band 1', 'banded-blocks.json', ['--band-rows'], [3, 0], [3, 1], [3, 1]],
+];
+
+test('block covers', async (t) => {
+  for (const [what, file, flags, root, to, covered] of COVERS)
+    await t.test(what, () => {
+      const model = new GridModel.Grid(pageData(path.join(work, file), flags));
+      const b = model.cover.at(...root);
+      assert.deepEqual([b.x0, b.y0, b.x1, b.y1], [...root, ...to]);
+      if (covered) assert.deepEqual(model.cover.covering(...covered).tile, root);
+      // Found again from any region it reaches into, however far right of and above its root.
+      const seen = model.cover.inView({ x0: to[0], y0: to[1], x1: model.columns - 1, y1: model.rows - 1 });
+      assert.equal(seen.includes(b), to[0] > root[0] || to[1] > root[1], 'drawn when over several tiles');
+    });
+});
+
+test('a tile holding no block, or an architecture without any', () => {
+  const model = new GridModel.Grid(pageData(path.join(work, 'blocks.json'), []));
+  assert.equal(model.cover.at(0, 0), null, 'core, 1 x 1');
+  assert.equal(model.cover.covering(4, 6), null, 'empty, right of the 4 x 1 block');
+  assert.equal(model.cover.covering(2, 0), null, "a block's own tile");
+  const plain = new GridModel.Grid(pageData(path.join(source, 'examples/fabric.json'), []));
+  assert.equal(plain.cover.any, false);
+  assert.deepEqual(plain.cover.inView({ x0: 0, y0: 0, x1: plain.columns - 1, y1: plain.rows - 1 }), []);
+});
+
+test('the iCE40 5k chip, as its picture', { skip: !fs.existsSync(CHIP_5K) && 'no iCE40 chip database' }, () => {
+  const data = pageData(CHIP_5K, []), model = new GridModel.Grid(data);
+  assert.ok(model.cover.any);
+  sameAsPicture(CHIP_5K, [], model, data);
+});

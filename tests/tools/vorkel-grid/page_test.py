@@ -3,7 +3,8 @@
 the page paints and requests nothing, hover and click show and pin a tile,
 Find answers exactly as the library's lookup for a table of locations, every
 tile records what the library's matrix holds, the legend hides and shows a
-site type, pan and zoom move the view, and an overlap page opens on the clash.
+site type, pan and zoom move the view, an overlap page opens on the clash, and
+a block over several tiles is drawn across them and named on each.
 
     page_test.py --tool build/linux/tools/vorkel-grid/vorkel-grid --source . [--screenshots DIR]
 
@@ -41,6 +42,11 @@ FIXTURES = {
     # Columns of strides 5 and 7 together, banded rows with holes: tables of repeated groups of runs.
     "strides": ({"sites": [{"name": "core", "locs": [[0, 0, 5, 10, 60, 40]]},
                            {"name": "DSP", "locs": [[2, 1000, 7, 10, 40, 40]]}]}, "strides.json", ["--band-rows"]),
+    # Blocks: 1 x 2 memories at x 2 under rows of core (row 0 and 1 for the first), and a 12 x 1 block from
+    # x 0 alone on y 7 (tile row 6), across columns 0..11.
+    "blocks": ({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 6], [3, 0, 1, 1, 13, 6]]},
+                          {"name": "mem", "locs": [[2, 0, 1, 2, 1, 3]], "block": [1, 2]},
+                          {"name": "wide", "locs": [[0, 7, 1, 1, 1, 1]], "block": [12, 1]}]}, "blocks.json", []),
 }
 
 # Locations asked of every fixture, besides each one's own edges.
@@ -330,6 +336,55 @@ class Page(unittest.TestCase):
         self.assertEqual(pixel(8, 1, 0.8, 0.8), "#b07aa1", "the newcomer's corner, memoryDmux")
         shoot("overlap")
 
+
+    def test_blocks_across_their_tiles(self):
+        open_page(page("blocks"))
+        colour = driver.execute_script("""
+            const t = vorkelPage.model.data.types;
+            return Object.fromEntries(t.map((type, k) => [type.name, [type.colour, k]]));""")
+        mem, wide = colour["mem"][0], colour["wide"][0]
+        pale = lambda hex: "#" + "".join(f"{round(0.45 * int(hex[i:i + 2], 16) + 0.55 * 255):02x}" for i in (1, 3, 5))
+        near = lambda got, want: max(abs(int(got[i:i + 2], 16) - int(want[i:i + 2], 16)) for i in (1, 3, 5)) <= 2
+        self.assertTrue(driver.find_element("id", "legend-block").is_displayed())
+        for tile, site in (((2, 0), "mem, block 1 x 2"),
+                           ((2, 1), "empty, covered by the 1 x 2 block of mem (2, 0) on tile (2, 0)"),
+                           ((2, 2), "mem, block 1 x 2"), ((1, 1), "core"),
+                           ((11, 6), "empty, covered by the 12 x 1 block of wide (0, 7) on tile (0, 6)"),
+                           ((12, 6), "empty")):
+            with self.subTest(tile=tile):
+                hover(*tile)
+                self.assertEqual(text("ro-site"), site)
+        self.assertEqual(pixel(2, 0), "#333333", "the root dotted")
+        self.assertEqual(pixel(2, 0, 0.2, 0.2), mem)
+        self.assertTrue(near(pixel(2, 1), pale(mem)), f"{pixel(2, 1)}: covered, in the block's colour, paler")
+        self.assertEqual(pixel(12, 6), "#ffffff", "right of the block")
+        # Close up on column 10, the wide block's root far left of the view: still drawn across its tiles.
+        self.assertEqual(type_find("t 10,6").text,
+                         "Tile (10, 6): empty, covered by the 12 x 1 block of wide (0, 7) on tile (0, 6).")
+        for _ in range(4):
+            driver.find_element("tag name", "body").send_keys("+")
+        time.sleep(0.1)
+        self.assertTrue(near(pixel(10, 6), pale(wide)), pixel(10, 6))
+        self.assertTrue(near(pixel(11, 6, 0.5, 0.9), pale(wide)), "the block's bottom right")
+        shoot("blocks-close-up")
+        # Hidden in the legend: drawn as empty, said as hidden.
+        box = driver.find_element("css selector", f"#legend-list input[data-type='{colour['mem'][1]}']")
+        box.click()
+        type_find("t 2,1")
+        self.assertEqual(text("ro-site"), "empty, covered by the 1 x 2 block of mem (2, 0) on tile (2, 0) "
+                                          "(hidden in the legend)")
+        self.assertEqual(pixel(2, 1), "#ffffff")
+        box.click()
+        # Zoomed out to a few pixels a tile, no outline and no dot: the root shows its site type.
+        body = driver.find_element("tag name", "body")
+        body.send_keys("\ue00c0")  # Esc releases the found tile, 0 fits
+        while driver.execute_script("return vorkelPage.model && document.getElementById('status').textContent") \
+                .startswith("1 tile = ") and float(text("status").split()[3]) >= 3:
+            body.send_keys("-")
+            time.sleep(0.05)
+        self.assertEqual(pixel(2, 0), mem)
+        self.assertTrue(near(pixel(2, 1), pale(mem)), "still paler where covered")
+        self.assertEqual(errors(), [])
 
     def test_labels_are_the_pictures(self):
         # Banded rows read "296\u2013338" on both, the widest label included.

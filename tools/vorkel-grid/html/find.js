@@ -56,14 +56,13 @@ class Find {
   }
 
   tile(tx, ty) {
-    const { model, names, readout } = this.page;
+    const { model, readout } = this.page;
     if (!model.hasTile(tx, ty)) {
       readout.release();
       return `No tile ${pos(tx, ty)}: the grid has tile columns 0..${model.maxTileX} and rows 0..${model.maxTileY}.`;
     }
     this.found([tx, ty], `found: tile ${pos(tx, ty)}`);
-    const s = model.siteAt(tx, ty);
-    return `Tile ${pos(tx, ty)}: ${s < 0 ? words.empty : names.ofSite(s)}.`;
+    return `Tile ${pos(tx, ty)}: ${readout.siteText(tx, ty, model.siteAt(tx, ty))}.`;
   }
 
   location(x, y, out) {

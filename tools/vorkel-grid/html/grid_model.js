@@ -1,8 +1,9 @@
 // GridModel: the grid of one build, decoded from the page's data: the two
 // tables from their series of runs, the library's lookup, the tiles replayed
 // from the location arrays in the build's order, the location a tile
-// records, and the levels of coarser blocks that a zoomed-out view is drawn
-// from. Pure logic, without the page: a test runs it alone.
+// records, the tiles a site type's block of several cells covers, and the
+// levels of coarser blocks that a zoomed-out view is drawn from. Pure logic,
+// without the page: a test runs it alone.
 const GridModel = (() => {
 'use strict';
 
@@ -66,6 +67,24 @@ class LineTable {
     return r[3 * j + 1] + q * s.lines;
   }
 
+  // The last line whose first coordinate is at most c, or -1: the line of
+  // the highest coordinate up to c that has one, as the lines follow the
+  // coordinates in order. The same two searches as lineOf, so that no table
+  // of first coordinates per line is needed, however many lines there are.
+  lastLineUpTo(c) {
+    const at = LineTable.below((i) => this.first[i], c, this.n);
+    if (at < 0) return -1;
+    const s = this.series[at], r = s.runs;
+    const q = s.repeat > 1 ? Math.min(Math.floor((c - r[0]) / s.step), s.repeat - 1) : 0;
+    return r[3 * LineTable.below((i) => r[3 * i], c - q * s.step, s.k) + 1] + q * s.lines;
+  }
+
+  // A line's one coordinate, or null when it has none or several.
+  onlyCoordinate(line) {
+    const r = this.coordinatesOf(line);
+    return r.length === 1 && r[0][0] === r[0][1] ? r[0][0] : null;
+  }
+
   // The coordinates of a line, as ranges [from, to] in ascending order: one
   // for a column or a band without holes, several where coordinates without
   // a line lie inside a band.
@@ -103,6 +122,7 @@ class Grid {
     this.limit = data.overlap ? data.overlap.before : Infinity;
     this.arrays = this.listArrays();
     this.replay();
+    this.cover = new BlockCover(this);
     // The --lookup locations, each with the tile the lookup gives it.
     this.lookups = [];
     for (let i = 0; i < data.lookups.length; i += 2) {
@@ -223,6 +243,102 @@ class Grid {
   }
 }
 
+// Blocks of more than one cell across the tiles they cover, as the picture
+// draws them. A block is one location, its root, recorded on one tile; it
+// covers the coordinates root.x .. root.x + w - 1 and root.y .. root.y + h -
+// 1, and so every tile column from the root's own to the last one whose
+// first coordinate lies within the block, and the rows alike. Coordinates
+// that hold no location give no line: a 1 x 2 memory whose upper cell holds
+// nothing covers its root's tile alone, and in a band of rows it may stay
+// within its root's row. Only the blocks that can reach a region are looked
+// at, and each one once: a view pans over the ones it has seen.
+class BlockCover {
+  constructor(model) {
+    this.model = model;
+    this.sizes = model.data.sites.map((s) => s.block || [1, 1]);
+    // Per tile value (site index + 1): whether the site type's blocks cover more than one cell.
+    this.several = Uint8Array.from([0, ...this.sizes.map(([w, h]) => (w > 1 || h > 1 ? 1 : 0))]);
+    this.any = this.several.includes(1);
+    this.largest = this.sizes.reduce(([w, h], [a, b]) => [Math.max(w, a), Math.max(h, b)], [1, 1]);
+    this.seen = new Map(); // cell -> its block, or null
+  }
+
+  // The block standing on tile (tx, ty), of a site type whose blocks cover
+  // more than one cell: {site, tile: [tx, ty], loc: [x, y], size: [w, h],
+  // x0, y0, x1, y1}, the tiles it covers from x0, y0 (its tile) to x1, y1;
+  // null for any other tile.
+  at(tx, ty) {
+    const m = this.model;
+    if (!m.hasTile(tx, ty) || !this.several[m.cells.at(tx, ty)]) return null;
+    const cell = m.cell(tx, ty);
+    let b = this.seen.get(cell);
+    if (b === undefined) {
+      if (this.seen.size >= 1 << 20) this.seen.clear(); // a long tour of a huge grid
+      b = this.make(tx, ty, m.cells.at(tx, ty) - 1);
+      this.seen.set(cell, b);
+    }
+    return b;
+  }
+
+  make(tx, ty, site) {
+    const m = this.model, loc = this.rootOf(tx, ty);
+    if (!loc) return null;
+    const [w, h] = this.sizes[site];
+    return { site, tile: [tx, ty], loc, size: [w, h], x0: tx, y0: ty,
+             x1: Math.max(tx, m.x.lastLineUpTo(loc[0] + w - 1)), y1: Math.max(ty, m.y.lastLineUpTo(loc[1] + h - 1)) };
+  }
+
+  // The location a tile records: a tile of lines of one coordinate each
+  // can record no other, unless the tool listed it; else the replay says.
+  rootOf(tx, ty) {
+    const m = this.model;
+    if (!m.recorded.has(m.cell(tx, ty))) {
+      const x = m.x.onlyCoordinate(tx), y = m.y.onlyCoordinate(ty);
+      if (x !== null && y !== null) return [x, y];
+    }
+    const r = m.recordedAt(tx, ty);
+    return r ? [r.x, r.y] : null;
+  }
+
+  // The tiles the blocks reaching into `view` ({x0, y0, x1, y1}, within the
+  // grid) may stand on: the view grown leftwards and downwards by as many
+  // lines as the largest block can span back from its first column and row.
+  reaching(view) {
+    const back = (table, from, size) => {
+      if (from <= 0) return 0;
+      const r = table.coordinatesOf(from);
+      return r.length ? Math.max(0, table.lastLineUpTo(r[0][0] - (size - 1))) : from;
+    };
+    return { x0: back(this.model.x, view.x0, this.largest[0]), y0: back(this.model.y, view.y0, this.largest[1]),
+             x1: view.x1, y1: view.y1 };
+  }
+
+  // The blocks that cover more than one tile and reach into `view`, by
+  // their tiles' columns and, within a column, rows: the picture's order.
+  inView(view) {
+    const out = [];
+    if (!this.any) return out;
+    const m = this.model, scan = this.reaching(view);
+    for (let tx = scan.x0; tx <= scan.x1; ++tx)
+      for (let ty = scan.y0; ty <= scan.y1; ++ty) {
+        if (!this.several[m.cells.at(tx, ty)]) continue;
+        const b = this.at(tx, ty);
+        if (b && b.x1 >= view.x0 && b.y1 >= view.y0 && (b.x1 > b.x0 || b.y1 > b.y0)) out.push(b);
+      }
+    return out;
+  }
+
+  // The block that covers tile (tx, ty) without standing on it, or null; of
+  // several, the last in the picture's order, which the picture shows.
+  covering(tx, ty) {
+    let found = null;
+    if (!this.model.hasTile(tx, ty)) return found;
+    for (const b of this.inView({ x0: tx, y0: ty, x1: tx, y1: ty }))
+      if (tx <= b.x1 && ty <= b.y1 && (tx !== b.x0 || ty !== b.y0)) found = b;
+    return found;
+  }
+}
+
 // Coarser copies of the tiles, level L in blocks of 2^L x 2^L, each block
 // showing the site type of its tiles that ranks highest: the rarest site
 // types rank first, so that the I/O ring and the memory columns stay visible
@@ -269,5 +385,5 @@ class BlockLevels {
   }
 }
 
-return { Grid, BlockLevels };
+return { Grid, BlockLevels, BlockCover };
 })();

@@ -1,7 +1,8 @@
 // GridView: the canvas of the page: the tiles at any zoom, tile row 0 at the bottom as
 // on the picture, axes with the architecture coordinates (left, bottom) and
-// the tile indices (top, right), the marks (overlap, lookups, the found
-// tile or line, the pinned and the hovered tile), pan and zoom. Positions
+// the tile indices (top, right), the blocks of several tiles, the marks
+// (overlap, lookups, the found tile or line, the pinned and the hovered
+// tile), pan and zoom. Positions
 // are in device pixels: one tile is `s` of them, tile column 0 starts at
 // `ox` and tile row 0 ends, at its bottom, at `oy`. The page sets the marks
 // and moves the view through its methods only.
@@ -25,7 +26,7 @@ const MARKS = ['found', 'foundLine', 'pinned', 'lookups'];
 
 class View {
   // ink: the colours of empty, outside, line, frame, text, alarm, lookup,
-  // found and pinned, as #rrggbb.
+  // block, found and pinned, as #rrggbb.
   constructor(canvas, model, ink, hooks) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d');
@@ -55,6 +56,7 @@ class View {
   // Colours and ranks per tile value (site index + 1) for the shown site types.
   setVisible(colours, ranks) {
     this.colour32 = Uint32Array.from(colours, rgba32);
+    this.ranks = Uint32Array.from(ranks);
     this.levels = new GridModel.BlockLevels(this.model, Uint32Array.from(ranks));
     this.redraw();
   }
@@ -162,7 +164,10 @@ class View {
       ctx.beginPath();
       ctx.rect(this.plot.l, this.plot.t, this.plot.w, this.plot.h);
       ctx.clip();
+      const blocks = this.blocksShown();
+      this.drawCovered(blocks);
       this.drawLines();
+      this.drawOutlines(blocks);
       this.drawMarks();
       ctx.restore();
       this.drawAxes();
@@ -233,6 +238,68 @@ class View {
   }
 
   tileRect(tx, ty) { return [this.ox + tx * this.s, this.oy - (ty + 1) * this.s, this.s, this.s]; }
+
+  // Tiles x0..x1 by y0..y1 on whole pixels: the pixels drawTiles gave them.
+  pixelRect(x0, y0, x1, y1) {
+    const l = Math.round(this.ox + x0 * this.s), r = Math.round(this.ox + (x1 + 1) * this.s);
+    const t = Math.round(this.oy - (y1 + 1) * this.s), b = Math.round(this.oy - y0 * this.s);
+    return [l, t, r - l, b - t];
+  }
+
+  // The blocks over several tiles that reach into the view, of the site
+  // types shown, while tiles are drawn one by one. Zoomed out, where a
+  // pixel stands for a block of tiles, none (as on the picture's large views).
+  blocksShown() {
+    const cover = this.model.cover;
+    if (!cover.any || this.level !== 0) return [];
+    return cover.inView(this.visible()).filter((b) => this.ranks[b.site + 1] > 0);
+  }
+
+  // As on the picture, an empty tile that a block covers without standing
+  // on it takes the block's colour at 0.45; of two blocks over it, the later.
+  drawCovered(blocks) {
+    if (!blocks.length) return;
+    const m = this.model, v = this.visible(), ctx = this.ctx, by = new Map();
+    for (const b of blocks)
+      for (let x = Math.max(b.x0, v.x0); x <= Math.min(b.x1, v.x1); ++x)
+        for (let y = Math.max(b.y0, v.y0); y <= Math.min(b.y1, v.y1); ++y)
+          if ((x !== b.x0 || y !== b.y0) && m.siteAt(x, y) < 0) by.set(m.cell(x, y), [x, y, b.site]);
+    const colours = new Map(); // colour -> tiles
+    for (const [x, y, site] of by.values()) {
+      const c = this.hooks.siteColour(site);
+      if (!colours.has(c)) colours.set(c, []);
+      colours.get(c).push(x, y);
+    }
+    ctx.globalAlpha = 0.45;
+    for (const [colour, tiles] of colours) {
+      ctx.beginPath();
+      for (let i = 0; i < tiles.length; i += 2) ctx.rect(...this.pixelRect(tiles[i], tiles[i + 1], tiles[i], tiles[i + 1]));
+      ctx.fillStyle = colour;
+      ctx.fill();
+    }
+    ctx.globalAlpha = 1;
+  }
+
+  // Each block outlined and its root dotted, once a tile is 3 CSS pixels:
+  // smaller, the outlines would hide the tiles they hold.
+  drawOutlines(blocks) {
+    if (!blocks.length || this.s < 3 * this.dpr) return;
+    const ctx = this.ctx, dpr = this.dpr;
+    ctx.beginPath();
+    for (const b of blocks) ctx.rect(...this.pixelRect(b.x0, b.y0, b.x1, b.y1));
+    ctx.strokeStyle = this.ink.block;
+    ctx.lineWidth = 1.5 * dpr;
+    ctx.stroke();
+    const r = Math.min(Math.max(this.s / 6, 1.5 * dpr), this.s / 3);
+    ctx.beginPath();
+    for (const b of blocks) {
+      const [x, y, w] = this.tileRect(b.x0, b.y0);
+      ctx.moveTo(x + w / 2 + r, y + w / 2);
+      ctx.arc(x + w / 2, y + w / 2, r, 0, 2 * Math.PI);
+    }
+    ctx.fillStyle = this.ink.block;
+    ctx.fill();
+  }
 
   // Tile borders once tiles are large enough to tell apart, and the grid's frame.
   drawLines() {

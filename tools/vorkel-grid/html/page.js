@@ -14,7 +14,7 @@ const names = new Names(data);
 const root = document.documentElement;
 for (const [k, v] of Object.entries(data.colours)) root.style.setProperty(`--ink-${k}`, v);
 const style = getComputedStyle(root), ink = {};
-for (const k of ['empty', 'outside', 'alarm', 'lookup', 'line', 'frame', 'text', 'pinned'])
+for (const k of ['empty', 'outside', 'alarm', 'lookup', 'block', 'line', 'frame', 'text', 'pinned'])
   ink[k] = style.getPropertyValue(`--ink-${k}`).trim();
 ink.found = ink.lookup;
 

@@ -1,5 +1,6 @@
 // PageText: the words the page says in more than one place, and how it
-// writes numbers, positions, coordinate ranges, names and elements.
+// writes numbers, positions, coordinate ranges, block sizes, names and
+// elements.
 const PageText = (() => {
 'use strict';
 
@@ -25,6 +26,7 @@ const pos = (x, y) => `(${x}, ${y})`;
 const range = (from, to) => (from === to ? `${from}` : `${from}\u2013${to}`); // 56-98
 const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); // 1,234,567
 const counted = (n, noun) => `${grouped(n)} ${noun}${n === 1 ? '' : 's'}`;
+const size = ([w, h]) => `${w} x ${h}`; // a block's, 1 x 2
 
 // Names as the picture shows them: cut past its length (whole in a
 // tooltip), the empty name in the tool's words for it.
@@ -35,5 +37,5 @@ class Names {
   ofSite(s) { return this.label(this.typeOf(s)); }
 }
 
-return { words, $, text, make, pos, range, grouped, counted, Names };
+return { words, $, text, make, pos, range, grouped, counted, size, Names };
 })();

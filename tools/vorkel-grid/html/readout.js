@@ -1,9 +1,11 @@
 // Readout: the side panel's account of the hovered or the pinned tile: its
-// lines' coordinates (and why a line holds more than one), its site type,
-// the location it records, and the overlap or the lookups that lie on it.
+// lines' coordinates (and why a line holds more than one), its site type
+// (with the size of a block of several cells, or for an empty tile the
+// block that covers it), the location it records, and the overlap or the
+// lookups that lie on it.
 const Readout = (() => {
 'use strict';
-const { words, $, text, pos, range } = PageText;
+const { words, $, text, pos, range, size } = PageText;
 
 const FIELDS = ['ro-tile', 'ro-x', 'ro-y', 'ro-site', 'ro-loc', 'ro-note'];
 const same = (a, b) => a === b || (a && b && a[0] === b[0] && a[1] === b[1]);
@@ -42,8 +44,7 @@ class Readout {
     text($('ro-tile'), `column ${tx}, row ${ty}`);
     text($('ro-x'), this.describeLine(model.x, tx, 'x'));
     text($('ro-y'), this.describeLine(model.y, ty, 'y'));
-    const hidden = s >= 0 && !legend.isShown(data.sites[s].type);
-    text($('ro-site'), s < 0 ? words.empty : names.ofSite(s) + (hidden ? ' (hidden in the legend)' : ''));
+    text($('ro-site'), this.siteText(tx, ty, s));
     text($('ro-loc'), rec ? pos(rec.x, rec.y) : words.none);
     const notes = [];
     const o = data.overlap;
@@ -52,6 +53,20 @@ class Readout {
                  `${names.ofSite(o.holder)} ${pos(...o.held)}; the build stopped there.`);
     model.lookups.forEach((l, i) => { if (same(l.tile, tile)) notes.push(`Lookup ${i + 1}: ${pos(...l.loc)}.`); });
     text($('ro-note'), notes.join(' '));
+  }
+
+  // As the picture's tooltip has it: "memoryDmux, block 1 x 2", or "empty,
+  // covered by the 1 x 2 block of memoryDmux (6, 3) on tile (6, 3)".
+  siteText(tx, ty, s) {
+    const { data, model, names, legend } = this.page;
+    const hidden = (site) => (legend.isShown(data.sites[site].type) ? '' : ' (hidden in the legend)');
+    if (s < 0) {
+      const b = model.cover.covering(tx, ty);
+      return b ? `${words.empty}, covered by the ${size(b.size)} block of ${names.ofSite(b.site)} ${pos(...b.loc)} ` +
+        `on tile ${pos(...b.tile)}${hidden(b.site)}` : words.empty;
+    }
+    const [w, h] = data.sites[s].block;
+    return names.ofSite(s) + (w > 1 || h > 1 ? `, block ${size([w, h])}` : '') + hidden(s);
   }
 
   hover(tile) { if (!this.pinned) this.show(tile, tile ? words.hovered : words.idle); }

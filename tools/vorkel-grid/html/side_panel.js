@@ -60,6 +60,8 @@ class Legend {
       text(mark.querySelector('.name'), `overlap: ${names.ofSite(o.site)} (corner) on ${names.ofSite(o.holder)}`);
     }
     $('legend-lookup').hidden = data.lookups.length === 0;
+    // As on the picture: once some site type whose blocks cover several cells has a location.
+    $('legend-block').hidden = !data.sites.some((s) => s.locs.length > 0 && (s.block[0] > 1 || s.block[1] > 1));
     $('legend-all').addEventListener('click', () => {
       const all = !this.shown.every(Boolean);
       this.shown.fill(all);
