@@ -359,6 +359,8 @@ class Page(unittest.TestCase):
         self.assertTrue(near(pixel(2, 1), pale(mem)), f"{pixel(2, 1)}: covered, in the block's colour, paler")
         self.assertEqual(pixel(12, 6), "#ffffff", "right of the block")
         # Close up on column 10, the wide block's root far left of the view: still drawn across its tiles.
+        self.assertEqual(type_find("2,1").text,
+                         "(2, 1) \u2192 (2, 1): an empty tile, covered by the 1 x 2 block of mem (2, 0) on tile (2, 0).")
         self.assertEqual(type_find("t 10,6").text,
                          "Tile (10, 6): empty, covered by the 12 x 1 block of wide (0, 7) on tile (0, 6).")
         for _ in range(4):

@@ -73,7 +73,9 @@ class Find {
     if (tx >= 0 && ty >= 0) {
       this.found([tx, ty], `found: ${pos(x, y)}`);
       const rec = model.recordedAt(tx, ty);
-      const what = !rec ? 'an empty tile' : rec.x === x && rec.y === y ? `${names.ofSite(rec.site)}, recorded here`
+      // An empty tile a block covers says which, in the readout's words.
+      const what = !rec ? `an empty tile${readout.siteText(tx, ty, -1).slice(words.empty.length)}`
+        : rec.x === x && rec.y === y ? `${names.ofSite(rec.site)}, recorded here`
         : `a tile that records ${names.ofSite(rec.site)} ${pos(rec.x, rec.y)}`;
       return `${head}: ${what}.`;
     }
