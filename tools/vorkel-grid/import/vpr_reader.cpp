@@ -138,8 +138,10 @@ std::vector<tile_type> read_tile_types(const document& d)
             if (known.name == name)
                 d.fail(t, "tile type " + name + " declared twice");
         const block_size s{d.integer(t, "width", 1), d.integer(t, "height", 1)};
-        if (s.width < 1 || s.height < 1)
-            d.fail(t, "width and height must be 1 or more");
+        for (const auto& [attribute, value] : {std::pair{"width", s.width}, std::pair{"height", s.height}})
+            if (value < 1)
+                d.fail(t, std::string("attribute ") + attribute + "=\"" + t.attribute(attribute).value() +
+                              "\": a tile is 1 or more cells " + (attribute[0] == 'w' ? "wide" : "high"));
         types.push_back({name, s});
     }
     return types;

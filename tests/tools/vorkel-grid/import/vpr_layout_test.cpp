@@ -317,7 +317,8 @@ TEST(VprLayout, TileTypesAreChecked)
     };
     // clang-format off
     struct { const char* tiles; const char* expected; } cases[] = {
-        {R"t(<tile name="a" width="0"/>)t", "<tile name=\"a\">: width and height must be 1 or more"},
+        {R"t(<tile name="a" width="0"/>)t", "<tile name=\"a\">: attribute width=\"0\": a tile is 1 or more cells wide"},
+        {R"t(<tile name="a" height="-2"/>)t", "attribute height=\"-2\": a tile is 1 or more cells high"},
         {R"t(<tile name="a" height="two"/>)t", "attribute height=\"two\": expected a 32-bit integer"},
         {R"t(<tile name="a"/><tile name="a"/>)t", "tile type a declared twice"},
         {R"t(<tile name="EMPTY"/>)t", "EMPTY is the built-in empty type"},
