@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <new>
 #include <string>
@@ -25,10 +24,14 @@
 
 namespace {
 
-using vorkel::detail::build_step;
+using vorkel::detail::build_last_x;
+using vorkel::detail::build_last_y;
 using vorkel::detail::cut_walk_points;
 using vorkel::detail::cut_x_step;
 using vorkel::detail::cut_y_step;
+using vorkel::detail::has_noted_top_row;
+using vorkel::detail::outside_build_domain;
+using vorkel::detail::past_coordinates;
 using vorkel::fuzz::byte_reader;
 using vorkel::reference::ref_site;
 using vorkel::test::grid_ops_driver;
@@ -114,102 +117,142 @@ double walk_size(const std::vector<siteLoc>& locs)
 // fast, with the same edges reached.
 constexpr std::int64_t most_table_entries = std::int64_t{1} << 10;              // 4 KB a table
 constexpr std::int64_t most_cells = (std::int64_t{4} << 10) / sizeof(plmtCell); // 4 KB of matrix
-constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-// The requests of a build that measures these lists: `outside` when an array
-// lies outside 32 bits or below 0 (the build stops before any request), else
-// `fits` when the tables and the matrix stay within the caps, and `refused`
-// when the first request past them is past 32-bit counts, which the library
-// refuses without asking. With `cut_reading` a "RegularIO" array also counts
-// with the steps a cut writes back (zero as 5 and 32), so that `fits` bounds
-// the lists after the build's cut.
-struct grid_requests {
-    bool outside = false, fits = false, refused = false;
-};
-
-grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge, bool band, bool cut_reading)
+// Whether a build of these lists stays cheap: it stops before obtaining
+// anything past the caps (an array outside the grid's domain throws 0 before
+// any request; a table past 32-bit counts is refused without asking), or what
+// it obtains stays within them.
+//
+// `cut` is the list the build's cut will rewrite, when it cuts at all (else
+// null), and `dropped` the list it empties. Every other list is read exactly
+// as the build reads it. An array of `cut` reaches the build in one of three
+// readings: as it is (no point visited), with the steps the cut writes back
+// (zero as 5 and 32: some point visited, none in this array), or as pieces,
+// which lie inside the box of that second reading. So its lines are bounded
+// by the larger of the two readings, taken where a reading lies within 32
+// bits (a reading past them stops the build, and no piece comes from it);
+// whether it lies outside the domain is not known until the cut is made.
+// Line counts are bounded by the arrays' counts: the pieces of an array hold
+// some of its lines and no other.
+bool build_stays_cheap(const std::vector<site*>& sites, const site* cut, const site* dropped, bool keep, bool merge,
+                       bool band)
 {
-    grid_requests r;
-    std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
+    std::int64_t max_x = -1, max_y = -1, fixed_max_x = -1, fixed_max_y = -1, marked_x = 0, marked_y = 0;
     for (const site* s : sites) {
-        const bool cut = cut_reading && std::strcmp(s->name, site_name_pool[pool_regular_io]) == 0;
+        if (s == dropped)
+            continue;
+        const bool noted = has_noted_top_row(s->name);
         for (const siteLoc& a : s->locs) {
-            const std::int64_t x_step = build_step(cut ? cut_x_step(a.xStep) : a.xStep);
-            const std::int64_t y_step = build_step(cut ? cut_y_step(a.yStep) : a.yStep);
-            const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * x_step;
-            const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * y_step;
-            if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||
-                last_y < int32_min) {
-                r.outside = true;
-                return r;
+            if (s != cut) {
+                if (outside_build_domain(a, noted))
+                    return true;
+                fixed_max_x = std::max(fixed_max_x, build_last_x(a));
+                fixed_max_y = std::max(fixed_max_y, build_last_y(a));
+            } else {
+                const siteLoc written{a.xStart, a.yStart, cut_x_step(a.xStep), cut_y_step(a.yStep), a.xCount, a.yCount};
+                for (const siteLoc& r : {a, written})
+                    if (!past_coordinates(build_last_x(r)) && !past_coordinates(build_last_y(r))) {
+                        max_x = std::max(max_x, build_last_x(r));
+                        max_y = std::max(max_y, build_last_y(r));
+                    }
             }
-            max_x = std::max(max_x, last_x);
-            max_y = std::max(max_y, last_y);
             marked_x += std::max(0, a.xCount);
             marked_y += std::max(0, a.yCount);
         }
     }
-    const std::int64_t x_entries = max_x + 1, y_entries = max_y + 1;
-    // The x table is asked for first, then the y table, then the matrix.
-    if (x_entries > int32_max || x_entries > most_table_entries) {
-        r.refused = x_entries > int32_max;
-        return r;
-    }
-    if (y_entries > int32_max || y_entries > most_table_entries) {
-        r.refused = y_entries > int32_max;
-        return r;
-    }
+    max_x = std::max(max_x, fixed_max_x);
+    max_y = std::max(max_y, fixed_max_y);
+    // The x table is asked for first, then the y table, then the matrix. A
+    // table past 32-bit counts is refused for certain only when a list the
+    // cut leaves alone asks for it.
+    if (max_x + 1 > most_table_entries)
+        return fixed_max_x + 1 > int32_max;
+    if (max_y + 1 > most_table_entries)
+        return fixed_max_y + 1 > int32_max;
     // Without keepEmptyLines only marked lines become tiles; with it (and no
-    // merging or banding) every coordinate does, and the count is exact.
+    // merging or banding) every coordinate does. Tables within the caps make
+    // a matrix far below 32-bit counts: it is always obtained.
     const bool every_column = keep && !merge, every_row = keep && !band;
-    const std::int64_t columns = every_column ? x_entries : std::min(x_entries, marked_x);
-    const std::int64_t rows = every_row ? y_entries : std::min(y_entries, marked_y);
-    r.fits = columns * rows <= most_cells;
-    r.refused = every_column && every_row && columns * rows > int32_max;
+    const std::int64_t columns = every_column ? max_x + 1 : std::min(max_x + 1, marked_x);
+    const std::int64_t rows = every_row ? max_y + 1 : std::min(max_y + 1, marked_y);
+    return columns * rows <= most_cells;
+}
+
+// The site types a build works on: the build cuts the last "GlobalIO" out of
+// the last "RegularIO" when there are both, and with bandRows empties the last "GlobalMUX".
+struct build_roles {
+    const site* global = nullptr;
+    site* regular = nullptr;
+    const site* mux = nullptr;
+};
+
+template <typename Sites>
+build_roles roles_of(const Sites& sites, bool band)
+{
+    build_roles r;
+    for (site* s : sites) {
+        if (std::strcmp(s->name, site_name_pool[pool_global_io]) == 0)
+            r.global = s;
+        else if (std::strcmp(s->name, site_name_pool[pool_regular_io]) == 0)
+            r.regular = s;
+        else if (band && std::strcmp(s->name, site_name_pool[pool_global_mux]) == 0)
+            r.mux = s;
+    }
+    if (r.global == nullptr)
+        r.regular = nullptr;
     return r;
 }
 
 bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
 {
-    // Most builds are decided before any cut: the cut only removes locations
-    // and writes steps back, so the lists as they are, read both ways, bound
-    // what the build will measure.
-    const site* last_global = nullptr;
-    for (const site* s : arch.sites)
-        if (std::strcmp(s->name, site_name_pool[pool_global_io]) == 0)
-            last_global = s;
-    const double walk = last_global == nullptr ? 0 : walk_size(last_global->locs);
+    const build_roles roles = roles_of(arch.sites, band);
+    const double walk = roles.regular == nullptr ? 0 : walk_size(roles.global->locs);
     if (walk > most_walk)
         return false;
-    if (requests_of(arch.sites, keep, merge, band, true).fits)
+    // Most builds are decided before any cut (and without a cut, exactly).
+    if (build_stays_cheap(arch.sites, roles.regular, roles.mux, keep, merge, band))
         return true;
     // Otherwise the cut decides, and cutting a copy costs as much as the
     // build's own cut: only short walks are worth it.
-    if (walk > most_walk_measured)
+    if (roles.regular == nullptr || walk > most_walk_measured)
         return false;
 
-    std::deque<site> copies;
-    VorkelPl_arch copy;
-    const site* global = nullptr;
-    site* mux = nullptr;
-    for (const site* s : arch.sites) {
-        site& c = copies.emplace_back(*s);
-        copy.sites.push_back(&c);
-        if (std::strcmp(c.name, site_name_pool[pool_global_io]) == 0)
-            global = &c;
-        else if (band && std::strcmp(c.name, site_name_pool[pool_global_mux]) == 0)
-            mux = &c;
+    // The copy reuses its storage from one input to the next.
+    static std::vector<site> copies;
+    static VorkelPl_arch copy;
+    copies.resize(arch.sites.size());
+    copy.sites.clear();
+    site* global = nullptr;
+    for (std::size_t i = 0; i < arch.sites.size(); ++i) {
+        copies[i].name = arch.sites[i]->name;
+        copies[i].locs = arch.sites[i]->locs;
+        copy.sites.push_back(&copies[i]);
+        if (arch.sites[i] == roles.global)
+            global = &copies[i];
     }
     try {
         copy.removeOverlapFromIOSites(global);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (mux != nullptr)
-        mux->locs.clear();
-    const grid_requests after = requests_of(copy.sites, keep, merge, band, false);
-    return after.outside || after.fits || after.refused;
+    const build_roles cut = roles_of(copy.sites, band);
+    return build_stays_cheap(copy.sites, nullptr, cut.mux, keep, merge, band);
+}
+
+// A wild build let through must have obtained nothing past the caps: when
+// the estimate and the build part ways, the run stops here with the sizes
+// instead of slowing every worker down for seconds an input.
+void check_caps(const VorkelPl_arch& arch)
+{
+    const bool x_over = arch.xToTileX != nullptr && std::int64_t{arch.maxX} + 1 > most_table_entries;
+    const bool y_over = arch.yToTileY != nullptr && std::int64_t{arch.maxY} + 1 > most_table_entries;
+    const bool cells_over = arch.plmtMatrix != nullptr && static_cast<std::int64_t>(arch.plmtCellCount()) > most_cells;
+    if (!x_over && !y_over && !cells_over)
+        return;
+    std::fprintf(stderr, "wild build past the caps: maxX %d, maxY %d, maxTileX %d, maxTileY %d\n", arch.maxX, arch.maxY,
+                 arch.maxTileX, arch.maxTileY);
+    std::abort();
 }
 
 // -1: every input says its own mode; 0 or 1: every input is read in domain or out of it.
@@ -251,6 +294,8 @@ void run(byte_reader& in)
                 break;
             }
             d.build(band, keep, merge);
+            if (wild)
+                check_caps(lib);
             break;
         }
         case 2:
