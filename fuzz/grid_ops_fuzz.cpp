@@ -119,26 +119,36 @@ constexpr std::int64_t most_table_entries = std::int64_t{1} << 10;              
 constexpr std::int64_t most_cells = (std::int64_t{4} << 10) / sizeof(plmtCell); // 4 KB of matrix
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-// Whether a build of these lists stays cheap: it stops before obtaining
-// anything past the caps (an array outside the grid's domain throws 0 before
-// any request; a table past 32-bit counts is refused without asking), or what
-// it obtains stays within them.
-//
-// `cut` is the list the build's cut will rewrite, when it cuts at all (else
-// null), and `dropped` the list it empties. Every other list is read exactly
-// as the build reads it. An array of `cut` reaches the build in one of three
-// readings: as it is (no point visited), with the steps the cut writes back
-// (zero as 5 and 32: some point visited, none in this array), or as pieces,
-// which lie inside the box of that second reading. So its lines are bounded
-// by the larger of the two readings, taken where a reading lies within 32
-// bits (a reading past them stops the build, and no piece comes from it);
-// whether it lies outside the domain is not known until the cut is made.
-// Line counts are bounded by the arrays' counts: the pieces of an array hold
-// some of its lines and no other.
-bool build_stays_cheap(const std::vector<site*>& sites, const site* cut, const site* dropped, bool keep, bool merge,
-                       bool band)
+// A build of a wild input is cheap when it stops before obtaining anything
+// past the caps (an array outside the grid's domain throws 0 before any
+// request; a table past 32-bit counts is refused without asking), or when
+// what it obtains stays within them. Read from the lists before the build's
+// cut, that is certain, or certainly not, or left to a cut copy.
+enum class verdict { cheap, costly, unsure };
+
+// The lists as the build will read them, bounded. `cut` is the list the
+// build's cut will rewrite, when it cuts at all (else null), and `dropped` the
+// list it empties. Every other list is read exactly as the build reads it.
+// An array of `cut` reaches the build in one of three readings: as it is (no
+// point visited), with the steps the cut writes back (zero as 5 and 32: some
+// point visited, none in this array), or as pieces, which lie inside the box
+// of that second reading and start no lower than the array. So its lines are
+// bounded by the larger of the two readings, taken where a reading lies
+// within 32 bits (a reading past them stops the build, and no piece comes
+// from it); and when both readings lie inside the domain, so does whatever
+// the cut leaves. Line counts are bounded by the arrays' counts: the pieces
+// of an array hold some of its lines and no other.
+struct build_reading {
+    bool stops = false;        // a list the cut leaves alone lies outside the domain
+    bool cut_in_domain = true; // the cut's list lies inside it, both readings
+    std::int64_t last_x = -1, last_y = -1;             // the highest line, bounded
+    std::int64_t fixed_last_x = -1, fixed_last_y = -1; // the highest line of the lists the cut leaves alone
+    std::int64_t marked_x = 0, marked_y = 0;           // at most this many lines marked
+};
+
+build_reading read_lists(const std::vector<site*>& sites, const site* cut, const site* dropped)
 {
-    std::int64_t max_x = -1, max_y = -1, fixed_max_x = -1, fixed_max_y = -1, marked_x = 0, marked_y = 0;
+    build_reading r;
     for (const site* s : sites) {
         if (s == dropped)
             continue;
@@ -146,37 +156,53 @@ bool build_stays_cheap(const std::vector<site*>& sites, const site* cut, const s
         for (const siteLoc& a : s->locs) {
             if (s != cut) {
                 if (outside_build_domain(a, noted))
-                    return true;
-                fixed_max_x = std::max(fixed_max_x, build_last_x(a));
-                fixed_max_y = std::max(fixed_max_y, build_last_y(a));
+                    r.stops = true;
+                r.fixed_last_x = std::max(r.fixed_last_x, build_last_x(a));
+                r.fixed_last_y = std::max(r.fixed_last_y, build_last_y(a));
             } else {
                 const siteLoc written{a.xStart, a.yStart, cut_x_step(a.xStep), cut_y_step(a.yStep), a.xCount, a.yCount};
-                for (const siteLoc& r : {a, written})
-                    if (!past_coordinates(build_last_x(r)) && !past_coordinates(build_last_y(r))) {
-                        max_x = std::max(max_x, build_last_x(r));
-                        max_y = std::max(max_y, build_last_y(r));
+                for (const siteLoc& b : {a, written}) {
+                    if (outside_build_domain(b, noted))
+                        r.cut_in_domain = false;
+                    if (!past_coordinates(build_last_x(b)) && !past_coordinates(build_last_y(b))) {
+                        r.last_x = std::max(r.last_x, build_last_x(b));
+                        r.last_y = std::max(r.last_y, build_last_y(b));
                     }
+                }
             }
-            marked_x += std::max(0, a.xCount);
-            marked_y += std::max(0, a.yCount);
+            r.marked_x += std::max(0, a.xCount);
+            r.marked_y += std::max(0, a.yCount);
         }
     }
-    max_x = std::max(max_x, fixed_max_x);
-    max_y = std::max(max_y, fixed_max_y);
+    r.last_x = std::max(r.last_x, r.fixed_last_x);
+    r.last_y = std::max(r.last_y, r.fixed_last_y);
+    return r;
+}
+
+verdict judge(const build_reading& r, bool keep, bool merge, bool band)
+{
+    if (r.stops)
+        return verdict::cheap;
     // The x table is asked for first, then the y table, then the matrix. A
-    // table past 32-bit counts is refused for certain only when a list the
-    // cut leaves alone asks for it.
-    if (max_x + 1 > most_table_entries)
-        return fixed_max_x + 1 > int32_max;
-    if (max_y + 1 > most_table_entries)
-        return fixed_max_y + 1 > int32_max;
+    // table is refused for certain, or obtained past the caps for certain,
+    // only when the lists the cut leaves alone ask for it; the latter only
+    // when the cut's list cannot stop the build first.
+    auto table = [&](std::int64_t fixed_last) {
+        if (fixed_last + 1 > int32_max)
+            return verdict::cheap;
+        return r.cut_in_domain && fixed_last + 1 > most_table_entries ? verdict::costly : verdict::unsure;
+    };
+    if (r.last_x + 1 > most_table_entries)
+        return table(r.fixed_last_x);
+    if (r.last_y + 1 > most_table_entries)
+        return table(r.fixed_last_y);
     // Without keepEmptyLines only marked lines become tiles; with it (and no
     // merging or banding) every coordinate does. Tables within the caps make
     // a matrix far below 32-bit counts: it is always obtained.
     const bool every_column = keep && !merge, every_row = keep && !band;
-    const std::int64_t columns = every_column ? max_x + 1 : std::min(max_x + 1, marked_x);
-    const std::int64_t rows = every_row ? max_y + 1 : std::min(max_y + 1, marked_y);
-    return columns * rows <= most_cells;
+    const std::int64_t columns = every_column ? r.last_x + 1 : std::min(r.last_x + 1, r.marked_x);
+    const std::int64_t rows = every_row ? r.last_y + 1 : std::min(r.last_y + 1, r.marked_y);
+    return columns * rows <= most_cells ? verdict::cheap : verdict::unsure;
 }
 
 // The site types a build works on: the build cuts the last "GlobalIO" out of
@@ -211,8 +237,10 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     if (walk > most_walk)
         return false;
     // Most builds are decided before any cut (and without a cut, exactly).
-    if (build_stays_cheap(arch.sites, roles.regular, roles.mux, keep, merge, band))
-        return true;
+    const build_reading before = read_lists(arch.sites, roles.regular, roles.mux);
+    const verdict first = judge(before, keep, merge, band);
+    if (first != verdict::unsure)
+        return first == verdict::cheap;
     // Otherwise the cut decides, and cutting a copy costs as much as the
     // build's own cut: only short walks are worth it.
     if (roles.regular == nullptr || walk > most_walk_measured)
@@ -236,8 +264,12 @@ bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool m
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const build_roles cut = roles_of(copy.sites, band);
-    return build_stays_cheap(copy.sites, nullptr, cut.mux, keep, merge, band);
+    // The cut leaves no more lines marked than the lists had (its pieces
+    // count some lines twice over).
+    build_reading after = read_lists(copy.sites, nullptr, roles_of(copy.sites, band).mux);
+    after.marked_x = std::min(after.marked_x, before.marked_x);
+    after.marked_y = std::min(after.marked_y, before.marked_y);
+    return judge(after, keep, merge, band) == verdict::cheap;
 }
 
 // A wild build let through must have obtained nothing past the caps: when
