@@ -29,7 +29,6 @@ using vorkel::detail::build_last_y;
 using vorkel::detail::cut_walk_points;
 using vorkel::detail::cut_x_step;
 using vorkel::detail::cut_y_step;
-using vorkel::detail::has_noted_top_row;
 using vorkel::detail::outside_build_domain;
 using vorkel::detail::past_coordinates;
 using vorkel::fuzz::byte_reader;
@@ -152,7 +151,8 @@ build_reading read_lists(const std::vector<site*>& sites, const site* cut, const
     for (const site* s : sites) {
         if (s == dropped)
             continue;
-        const bool noted = has_noted_top_row(s->name);
+        // The top-row rule of "core" and "memoryDmux" (names compared as in roles_of).
+        const bool noted = s->name == site_name_pool[pool_core] || s->name == site_name_pool[pool_memory_dmux];
         for (const siteLoc& a : s->locs) {
             if (s != cut) {
                 if (outside_build_domain(a, noted))
@@ -206,23 +206,25 @@ verdict judge(const build_reading& r, bool keep, bool merge, bool band)
 }
 
 // The site types a build works on: the build cuts the last "GlobalIO" out of
-// the last "RegularIO" when there are both, and with bandRows empties the last "GlobalMUX".
+// the last "RegularIO" when there are both, and with bandRows empties the last
+// "GlobalMUX". Every name here is one of the pool's own (decode_sites), so its
+// address tells which: comparing the text would cost an intercepted strcmp
+// each, a few hundred an input.
 struct build_roles {
     const site* global = nullptr;
     site* regular = nullptr;
     const site* mux = nullptr;
 };
 
-template <typename Sites>
-build_roles roles_of(const Sites& sites, bool band)
+build_roles roles_of(const std::vector<site*>& sites, bool band)
 {
     build_roles r;
     for (site* s : sites) {
-        if (std::strcmp(s->name, site_name_pool[pool_global_io]) == 0)
+        if (s->name == site_name_pool[pool_global_io])
             r.global = s;
-        else if (std::strcmp(s->name, site_name_pool[pool_regular_io]) == 0)
+        else if (s->name == site_name_pool[pool_regular_io])
             r.regular = s;
-        else if (band && std::strcmp(s->name, site_name_pool[pool_global_mux]) == 0)
+        else if (band && s->name == site_name_pool[pool_global_mux])
             r.mux = s;
     }
     if (r.global == nullptr)
