@@ -42,6 +42,15 @@ using vorkel::test::pool_regular_io;
 using vorkel::test::pool_size;
 using vorkel::test::site_name_pool;
 
+// The sizing of wild inputs below is this target's own bookkeeping, not code
+// under test: libFuzzer need not see its edges, nor trace its comparisons
+// (which cost a twentieth of a mixed input's time).
+#if defined(__clang__)
+#  define VORKEL_SIZING [[clang::no_sanitize("coverage")]]
+#else
+#  define VORKEL_SIZING
+#endif
+
 [[noreturn]] void disagree(const std::string& what)
 {
     std::fprintf(stderr, "library and reference disagree: %s\n", what.c_str());
@@ -88,7 +97,7 @@ constexpr double most_walk = 1 << 8;
 // The longest walk worth repeating on a copy to size a build (below).
 constexpr double most_walk_measured = 1 << 6;
 
-double walk_size(const std::vector<siteLoc>& locs)
+VORKEL_SIZING double walk_size(const std::vector<siteLoc>& locs)
 {
     double total = 0;
     for (const siteLoc& a : locs) {
@@ -145,7 +154,7 @@ struct build_reading {
     std::int64_t marked_x = 0, marked_y = 0;           // at most this many lines marked
 };
 
-build_reading read_lists(const std::vector<site*>& sites, const site* cut, const site* dropped)
+VORKEL_SIZING build_reading read_lists(const std::vector<site*>& sites, const site* cut, const site* dropped)
 {
     build_reading r;
     for (const site* s : sites) {
@@ -179,7 +188,7 @@ build_reading read_lists(const std::vector<site*>& sites, const site* cut, const
     return r;
 }
 
-verdict judge(const build_reading& r, bool keep, bool merge, bool band)
+VORKEL_SIZING verdict judge(const build_reading& r, bool keep, bool merge, bool band)
 {
     if (r.stops)
         return verdict::cheap;
@@ -216,7 +225,7 @@ struct build_roles {
     const site* mux = nullptr;
 };
 
-build_roles roles_of(const std::vector<site*>& sites, bool band)
+VORKEL_SIZING build_roles roles_of(const std::vector<site*>& sites, bool band)
 {
     build_roles r;
     for (site* s : sites) {
@@ -232,7 +241,7 @@ build_roles roles_of(const std::vector<site*>& sites, bool band)
     return r;
 }
 
-bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
+VORKEL_SIZING bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
 {
     const build_roles roles = roles_of(arch.sites, band);
     const double walk = roles.regular == nullptr ? 0 : walk_size(roles.global->locs);
