@@ -44,9 +44,10 @@ using vorkel::test::site_name_pool;
 
 // The sizing of wild inputs below is this target's own bookkeeping, not code
 // under test: libFuzzer need not see its edges, nor trace its comparisons
-// (which cost a twentieth of a mixed input's time).
+// (which cost a twentieth of a mixed input's time). The shared rules it calls
+// are inlined into it, or their copies here would be traced.
 #if defined(__clang__)
-#  define VORKEL_SIZING [[clang::no_sanitize("coverage")]]
+#  define VORKEL_SIZING [[clang::no_sanitize("coverage"), gnu::flatten]]
 #else
 #  define VORKEL_SIZING
 #endif
@@ -115,8 +116,9 @@ VORKEL_SIZING double walk_size(const std::vector<siteLoc>& locs)
 // when what it would obtain stays within these caps, or when it stops before
 // obtaining it: an array outside 32 bits or below 0 (the architecture-file
 // error), or a request past 32-bit counts (refused without asking). What it
-// would obtain is measured on a copy of the lists, cut as the build cuts them;
-// the cut's walk is bounded first, as for the I/O cuts below. Measured over a
+// would obtain is read from the lists before the cut, or else measured on a
+// copy cut as the build cuts them (wild_build_is_cheap); the cut's walk is
+// bounded first, as for the I/O cuts below. Measured over a
 // minute each, one worker, mixed inputs (before the library was built with
 // coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
 // with the same coverage. With the library under coverage, every comparison
@@ -260,7 +262,8 @@ VORKEL_SIZING bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, boo
     // The copy reuses its storage from one input to the next.
     static std::vector<site> copies;
     static VorkelPl_arch copy;
-    copies.resize(arch.sites.size());
+    if (copies.size() < arch.sites.size())
+        copies.resize(arch.sites.size());
     copy.sites.clear();
     site* global = nullptr;
     for (std::size_t i = 0; i < arch.sites.size(); ++i) {
