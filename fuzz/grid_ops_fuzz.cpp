@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <new>
 #include <string>
@@ -25,10 +24,13 @@
 
 namespace {
 
-using vorkel::detail::build_step;
+using vorkel::detail::build_last_x;
+using vorkel::detail::build_last_y;
 using vorkel::detail::cut_walk_points;
 using vorkel::detail::cut_x_step;
 using vorkel::detail::cut_y_step;
+using vorkel::detail::outside_build_domain;
+using vorkel::detail::past_coordinates;
 using vorkel::fuzz::byte_reader;
 using vorkel::reference::ref_site;
 using vorkel::test::grid_ops_driver;
@@ -39,6 +41,16 @@ using vorkel::test::pool_memory_dmux;
 using vorkel::test::pool_regular_io;
 using vorkel::test::pool_size;
 using vorkel::test::site_name_pool;
+
+// The sizing of wild inputs below is this target's own bookkeeping, not code
+// under test: libFuzzer need not see its edges, nor trace its comparisons
+// (which cost a twentieth of a mixed input's time). The shared rules it calls
+// are inlined into it, or their copies here would be traced.
+#if defined(__clang__)
+#  define VORKEL_SIZING [[clang::no_sanitize("coverage"), gnu::flatten]]
+#else
+#  define VORKEL_SIZING
+#endif
 
 [[noreturn]] void disagree(const std::string& what)
 {
@@ -86,7 +98,7 @@ constexpr double most_walk = 1 << 8;
 // The longest walk worth repeating on a copy to size a build (below).
 constexpr double most_walk_measured = 1 << 6;
 
-double walk_size(const std::vector<siteLoc>& locs)
+VORKEL_SIZING double walk_size(const std::vector<siteLoc>& locs)
 {
     double total = 0;
     for (const siteLoc& a : locs) {
@@ -104,8 +116,9 @@ double walk_size(const std::vector<siteLoc>& locs)
 // when what it would obtain stays within these caps, or when it stops before
 // obtaining it: an array outside 32 bits or below 0 (the architecture-file
 // error), or a request past 32-bit counts (refused without asking). What it
-// would obtain is measured on a copy of the lists, cut as the build cuts them;
-// the cut's walk is bounded first, as for the I/O cuts below. Measured over a
+// would obtain is read from the lists before the cut, or else measured on a
+// copy cut as the build cuts them (wild_build_is_cheap); the cut's walk is
+// bounded first, as for the I/O cuts below. Measured over a
 // minute each, one worker, mixed inputs (before the library was built with
 // coverage): caps of 4 MB ran 9400 inputs a second, caps of 256 KB 10700,
 // with the same coverage. With the library under coverage, every comparison
@@ -114,102 +127,178 @@ double walk_size(const std::vector<siteLoc>& locs)
 // fast, with the same edges reached.
 constexpr std::int64_t most_table_entries = std::int64_t{1} << 10;              // 4 KB a table
 constexpr std::int64_t most_cells = (std::int64_t{4} << 10) / sizeof(plmtCell); // 4 KB of matrix
-constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-// The requests of a build that measures these lists: `outside` when an array
-// lies outside 32 bits or below 0 (the build stops before any request), else
-// `fits` when the tables and the matrix stay within the caps, and `refused`
-// when the first request past them is past 32-bit counts, which the library
-// refuses without asking. With `cut_reading` a "RegularIO" array also counts
-// with the steps a cut writes back (zero as 5 and 32), so that `fits` bounds
-// the lists after the build's cut.
-struct grid_requests {
-    bool outside = false, fits = false, refused = false;
+// A build of a wild input is cheap when it stops before obtaining anything
+// past the caps (an array outside the grid's domain throws 0 before any
+// request; a table past 32-bit counts is refused without asking), or when
+// what it obtains stays within them. Read from the lists before the build's
+// cut, that is certain, or certainly not, or left to a cut copy.
+enum class verdict { cheap, costly, unsure };
+
+// The lists as the build will read them, bounded. `cut` is the list the
+// build's cut will rewrite, when it cuts at all (else null), and `dropped` the
+// list it empties. Every other list is read exactly as the build reads it.
+// An array of `cut` reaches the build in one of three readings: as it is (no
+// point visited), with the steps the cut writes back (zero as 5 and 32: some
+// point visited, none in this array), or as pieces, which lie inside the box
+// of that second reading and start no lower than the array. So its lines are
+// bounded by the larger of the two readings, taken where a reading lies
+// within 32 bits (a reading past them stops the build, and no piece comes
+// from it); and when both readings lie inside the domain, so does whatever
+// the cut leaves. Line counts are bounded by the arrays' counts: the pieces
+// of an array hold some of its lines and no other.
+struct build_reading {
+    bool stops = false;        // a list the cut leaves alone lies outside the domain
+    bool cut_in_domain = true; // the cut's list lies inside it, both readings
+    std::int64_t last_x = -1, last_y = -1;             // the highest line, bounded
+    std::int64_t fixed_last_x = -1, fixed_last_y = -1; // the highest line of the lists the cut leaves alone
+    std::int64_t marked_x = 0, marked_y = 0;           // at most this many lines marked
 };
 
-grid_requests requests_of(const std::vector<site*>& sites, bool keep, bool merge, bool band, bool cut_reading)
+VORKEL_SIZING build_reading read_lists(const std::vector<site*>& sites, const site* cut, const site* dropped)
 {
-    grid_requests r;
-    std::int64_t max_x = -1, max_y = -1, marked_x = 0, marked_y = 0;
+    build_reading r;
     for (const site* s : sites) {
-        const bool cut = cut_reading && std::strcmp(s->name, site_name_pool[pool_regular_io]) == 0;
+        if (s == dropped)
+            continue;
+        // The top-row rule of "core" and "memoryDmux" (names compared as in roles_of).
+        const bool noted = s->name == site_name_pool[pool_core] || s->name == site_name_pool[pool_memory_dmux];
         for (const siteLoc& a : s->locs) {
-            const std::int64_t x_step = build_step(cut ? cut_x_step(a.xStep) : a.xStep);
-            const std::int64_t y_step = build_step(cut ? cut_y_step(a.yStep) : a.yStep);
-            const std::int64_t last_x = a.xStart + (std::int64_t{a.xCount} - 1) * x_step;
-            const std::int64_t last_y = a.yStart + (std::int64_t{a.yCount} - 1) * y_step;
-            if (a.xStart < 0 || a.yStart < 0 || last_x > int32_max || last_y > int32_max || last_x < int32_min ||
-                last_y < int32_min) {
-                r.outside = true;
-                return r;
+            if (s != cut) {
+                if (outside_build_domain(a, noted))
+                    r.stops = true;
+                r.fixed_last_x = std::max(r.fixed_last_x, build_last_x(a));
+                r.fixed_last_y = std::max(r.fixed_last_y, build_last_y(a));
+            } else {
+                const siteLoc written{a.xStart, a.yStart, cut_x_step(a.xStep), cut_y_step(a.yStep), a.xCount, a.yCount};
+                for (const siteLoc& b : {a, written}) {
+                    if (outside_build_domain(b, noted))
+                        r.cut_in_domain = false;
+                    if (!past_coordinates(build_last_x(b)) && !past_coordinates(build_last_y(b))) {
+                        r.last_x = std::max(r.last_x, build_last_x(b));
+                        r.last_y = std::max(r.last_y, build_last_y(b));
+                    }
+                }
             }
-            max_x = std::max(max_x, last_x);
-            max_y = std::max(max_y, last_y);
-            marked_x += std::max(0, a.xCount);
-            marked_y += std::max(0, a.yCount);
+            r.marked_x += std::max(0, a.xCount);
+            r.marked_y += std::max(0, a.yCount);
         }
     }
-    const std::int64_t x_entries = max_x + 1, y_entries = max_y + 1;
-    // The x table is asked for first, then the y table, then the matrix.
-    if (x_entries > int32_max || x_entries > most_table_entries) {
-        r.refused = x_entries > int32_max;
-        return r;
-    }
-    if (y_entries > int32_max || y_entries > most_table_entries) {
-        r.refused = y_entries > int32_max;
-        return r;
-    }
-    // Without keepEmptyLines only marked lines become tiles; with it (and no
-    // merging or banding) every coordinate does, and the count is exact.
-    const bool every_column = keep && !merge, every_row = keep && !band;
-    const std::int64_t columns = every_column ? x_entries : std::min(x_entries, marked_x);
-    const std::int64_t rows = every_row ? y_entries : std::min(y_entries, marked_y);
-    r.fits = columns * rows <= most_cells;
-    r.refused = every_column && every_row && columns * rows > int32_max;
+    r.last_x = std::max(r.last_x, r.fixed_last_x);
+    r.last_y = std::max(r.last_y, r.fixed_last_y);
     return r;
 }
 
-bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
+VORKEL_SIZING verdict judge(const build_reading& r, bool keep, bool merge, bool band)
 {
-    // Most builds are decided before any cut: the cut only removes locations
-    // and writes steps back, so the lists as they are, read both ways, bound
-    // what the build will measure.
-    const site* last_global = nullptr;
-    for (const site* s : arch.sites)
-        if (std::strcmp(s->name, site_name_pool[pool_global_io]) == 0)
-            last_global = s;
-    const double walk = last_global == nullptr ? 0 : walk_size(last_global->locs);
+    if (r.stops)
+        return verdict::cheap;
+    // The x table is asked for first, then the y table, then the matrix. A
+    // table is refused for certain, or obtained past the caps for certain,
+    // only when the lists the cut leaves alone ask for it; the latter only
+    // when the cut's list cannot stop the build first.
+    auto table = [&](std::int64_t fixed_last) {
+        if (fixed_last + 1 > int32_max)
+            return verdict::cheap;
+        return r.cut_in_domain && fixed_last + 1 > most_table_entries ? verdict::costly : verdict::unsure;
+    };
+    if (r.last_x + 1 > most_table_entries)
+        return table(r.fixed_last_x);
+    if (r.last_y + 1 > most_table_entries)
+        return table(r.fixed_last_y);
+    // Without keepEmptyLines only marked lines become tiles; with it (and no
+    // merging or banding) every coordinate does. Tables within the caps make
+    // a matrix far below 32-bit counts: it is always obtained.
+    const bool every_column = keep && !merge, every_row = keep && !band;
+    const std::int64_t columns = every_column ? r.last_x + 1 : std::min(r.last_x + 1, r.marked_x);
+    const std::int64_t rows = every_row ? r.last_y + 1 : std::min(r.last_y + 1, r.marked_y);
+    return columns * rows <= most_cells ? verdict::cheap : verdict::unsure;
+}
+
+// The site types a build works on: the build cuts the last "GlobalIO" out of
+// the last "RegularIO" when there are both, and with bandRows empties the last
+// "GlobalMUX". Every name here is one of the pool's own (decode_sites), so its
+// address tells which: comparing the text would cost an intercepted strcmp
+// each, a few hundred an input.
+struct build_roles {
+    const site* global = nullptr;
+    site* regular = nullptr;
+    const site* mux = nullptr;
+};
+
+VORKEL_SIZING build_roles roles_of(const std::vector<site*>& sites, bool band)
+{
+    build_roles r;
+    for (site* s : sites) {
+        if (s->name == site_name_pool[pool_global_io])
+            r.global = s;
+        else if (s->name == site_name_pool[pool_regular_io])
+            r.regular = s;
+        else if (band && s->name == site_name_pool[pool_global_mux])
+            r.mux = s;
+    }
+    if (r.global == nullptr)
+        r.regular = nullptr;
+    return r;
+}
+
+VORKEL_SIZING bool wild_build_is_cheap(const VorkelPl_arch& arch, bool band, bool keep, bool merge)
+{
+    const build_roles roles = roles_of(arch.sites, band);
+    const double walk = roles.regular == nullptr ? 0 : walk_size(roles.global->locs);
     if (walk > most_walk)
         return false;
-    if (requests_of(arch.sites, keep, merge, band, true).fits)
-        return true;
+    // Most builds are decided before any cut (and without a cut, exactly).
+    const build_reading before = read_lists(arch.sites, roles.regular, roles.mux);
+    const verdict first = judge(before, keep, merge, band);
+    if (first != verdict::unsure)
+        return first == verdict::cheap;
     // Otherwise the cut decides, and cutting a copy costs as much as the
     // build's own cut: only short walks are worth it.
-    if (walk > most_walk_measured)
+    if (roles.regular == nullptr || walk > most_walk_measured)
         return false;
 
-    std::deque<site> copies;
-    VorkelPl_arch copy;
-    const site* global = nullptr;
-    site* mux = nullptr;
-    for (const site* s : arch.sites) {
-        site& c = copies.emplace_back(*s);
-        copy.sites.push_back(&c);
-        if (std::strcmp(c.name, site_name_pool[pool_global_io]) == 0)
-            global = &c;
-        else if (band && std::strcmp(c.name, site_name_pool[pool_global_mux]) == 0)
-            mux = &c;
+    // The copy reuses its storage from one input to the next.
+    static std::vector<site> copies;
+    static VorkelPl_arch copy;
+    if (copies.size() < arch.sites.size())
+        copies.resize(arch.sites.size());
+    copy.sites.clear();
+    site* global = nullptr;
+    for (std::size_t i = 0; i < arch.sites.size(); ++i) {
+        copies[i].name = arch.sites[i]->name;
+        copies[i].locs = arch.sites[i]->locs;
+        copy.sites.push_back(&copies[i]);
+        if (arch.sites[i] == roles.global)
+            global = &copies[i];
     }
     try {
         copy.removeOverlapFromIOSites(global);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (mux != nullptr)
-        mux->locs.clear();
-    const grid_requests after = requests_of(copy.sites, keep, merge, band, false);
-    return after.outside || after.fits || after.refused;
+    // The cut leaves no more lines marked than the lists had (its pieces
+    // count some lines twice over).
+    build_reading after = read_lists(copy.sites, nullptr, roles_of(copy.sites, band).mux);
+    after.marked_x = std::min(after.marked_x, before.marked_x);
+    after.marked_y = std::min(after.marked_y, before.marked_y);
+    return judge(after, keep, merge, band) == verdict::cheap;
+}
+
+// A wild build let through must have obtained nothing past the caps: when
+// the estimate and the build part ways, the run stops here with the sizes
+// instead of slowing every worker down for seconds an input.
+void check_caps(const VorkelPl_arch& arch)
+{
+    const bool x_over = arch.xToTileX != nullptr && std::int64_t{arch.maxX} + 1 > most_table_entries;
+    const bool y_over = arch.yToTileY != nullptr && std::int64_t{arch.maxY} + 1 > most_table_entries;
+    const bool cells_over = arch.plmtMatrix != nullptr && static_cast<std::int64_t>(arch.plmtCellCount()) > most_cells;
+    if (!x_over && !y_over && !cells_over)
+        return;
+    std::fprintf(stderr, "wild build past the caps: maxX %d, maxY %d, maxTileX %d, maxTileY %d\n", arch.maxX, arch.maxY,
+                 arch.maxTileX, arch.maxTileY);
+    std::abort();
 }
 
 // -1: every input says its own mode; 0 or 1: every input is read in domain or out of it.
@@ -251,6 +340,8 @@ void run(byte_reader& in)
                 break;
             }
             d.build(band, keep, merge);
+            if (wild)
+                check_caps(lib);
             break;
         }
         case 2:

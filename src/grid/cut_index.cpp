@@ -103,10 +103,23 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
                 if (to != k && to / classes >= k / classes && to % classes >= k % classes &&
                     (in_class[k] <= 64 || in_class[k] <= in_class[to]))
                     tries[k] = true;
-        std::vector<std::vector<std::uint32_t>> members(classes * classes);
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (class_of[i] != out_of_reach && tries[class_of[i]])
-                members[class_of[i]].push_back(static_cast<std::uint32_t>(i));
+        // The arrays of the classes that try, class after class in the order
+        // of `used`, each class's in list order: one table for all of them,
+        // where a table per class would cost the index more than its arrays
+        // whenever the list is short.
+        std::array<std::uint16_t, classes * classes> rank;
+        for (std::size_t j = 0; j < used.size(); ++j)
+            rank[used[j]] = static_cast<std::uint16_t>(j);
+        std::vector<std::uint32_t> member_start(used.size() + 1, 0);
+        for (std::size_t j = 0; j < used.size(); ++j)
+            member_start[j + 1] = member_start[j] + (tries[used[j]] ? in_class[used[j]] : 0);
+        std::vector<std::uint32_t> members(member_start.back());
+        {
+            std::vector<std::uint32_t> cursor(member_start.begin(), member_start.end() - 1);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (class_of[i] != out_of_reach && tries[class_of[i]])
+                    members[cursor[rank[class_of[i]]]++] = static_cast<std::uint32_t>(i);
+        }
         std::vector<std::uint16_t> settled;
         std::vector<std::uint64_t> cells;
         for (const std::uint16_t k : order) {
@@ -118,8 +131,8 @@ cut_index::cut_index(const std::vector<siteLoc>& list, const cut_box& reach)
                 if (ta < a || tc < c)
                     continue;
                 cells.clear();
-                for (const std::uint32_t i : members[k]) {
-                    const rel_box& r = boxes_[i];
+                for (std::uint32_t m = member_start[rank[k]]; m < member_start[rank[k] + 1u]; ++m) {
+                    const rel_box& r = boxes_[members[m]];
                     cell_span(r.x0, r.y0, r.x1, r.y1, ta, tc).each([&](std::uint64_t cx, std::uint64_t cy) {
                         cells.push_back(cx << 32 | cy);
                     });
