@@ -21,6 +21,9 @@ namespace vorkel::inspector::svg {
 // One square per tile, with a tooltip naming what the tile holds.
 void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
                 progress_counter* progress);
+// The blocks of several tiles in a view of one square per tile, outlined
+// with their roots dotted, over the tiles (and the grid's frame).
+void draw_block_outlines(std::ostream& out, const grid_run& run, const layout& L);
 // Blocks of L.block_x x L.block_y tiles, and over them the site types that
 // are thin against their blocks as lines; needs the pattern "mixed" defined.
 void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,

@@ -66,7 +66,7 @@ view_blocks blocks_in_view(const grid_run& run, const layout& L)
     return v;
 }
 
-void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& L)
+void outline_blocks(std::ostream& out, const view_blocks& v, const layout& L)
 {
     if (v.blocks.empty())
         return;
@@ -144,7 +144,11 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
         out << "</g>\n";
     }
     out << "</g>\n";
-    draw_block_outlines(out, v, L);
+}
+
+void draw_block_outlines(std::ostream& out, const grid_run& run, const layout& L)
+{
+    outline_blocks(out, blocks_in_view(run, L), L);
 }
 
 } // namespace vorkel::inspector::svg
