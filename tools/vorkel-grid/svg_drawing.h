@@ -18,12 +18,44 @@
 
 namespace vorkel::inspector::svg {
 
-// One square per tile, with a tooltip naming what the tile holds.
-void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,
+// A block of several tiles reaching into the view: its site type, its root
+// (the tile holding the location, and the location) and the tiles it covers.
+struct drawn_block {
+    std::size_t site;
+    coord_t tile, loc;
+    tile_region covers;
+};
+
+// The blocks of several tiles that reach into a view of one square per tile
+// (a block rooted left of or below it too), and for each tile of the view
+// the block that covers it without standing on it.
+struct view_blocks {
+    std::vector<drawn_block> blocks;
+    std::vector<std::int32_t> part_of; // per view tile, column by column: an index into blocks, or -1
+    std::int32_t rows = 0;
+
+    std::size_t at(std::int32_t dx, std::int32_t dy) const
+    {
+        return static_cast<std::size_t>(dx) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(dy);
+    }
+    // The block covering tile (dx, dy) of the view without standing on it, or null.
+    const drawn_block* covering(std::int32_t dx, std::int32_t dy) const
+    {
+        if (part_of.empty())
+            return nullptr;
+        const std::int32_t b = part_of[at(dx, dy)];
+        return b < 0 ? nullptr : &blocks[static_cast<std::size_t>(b)];
+    }
+};
+view_blocks blocks_in_view(const grid_run& run, const layout& L);
+
+// One square per tile, with a tooltip naming what the tile holds; an empty
+// tile a block covers in the block's colour, paler.
+void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, const view_blocks& v,
                 progress_counter* progress);
-// The blocks of several tiles in a view of one square per tile, outlined
-// with their roots dotted, over the tiles (and the grid's frame).
-void draw_block_outlines(std::ostream& out, const grid_run& run, const layout& L);
+// Those blocks outlined with their roots dotted, drawn over the tiles and
+// the grid's frame.
+void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& L);
 // Blocks of L.block_x x L.block_y tiles, and over them the site types that
 // are thin against their blocks as lines; needs the pattern "mixed" defined.
 void draw_blocks(std::ostream& out, const grid_run& run, const colouring& c, const layout& L,

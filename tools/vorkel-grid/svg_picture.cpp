@@ -172,15 +172,15 @@ picture_note write_svg(std::ostream& out, const grid_run& run, const picture_opt
     } else {
         out << "<rect x=\"" << L.left << "\" y=\"" << L.top << "\" width=\"" << L.grid_w() << "\" height=\""
             << L.grid_h() << "\" fill=\"" << empty_fill << "\"/>\n";
+        const view_blocks blocks = L.folded() ? view_blocks{} : blocks_in_view(run, L);
         if (!L.folded())
-            draw_tiles(out, run, c, L, how.progress);
+            draw_tiles(out, run, c, L, blocks, how.progress);
         else
             draw_blocks(out, run, c, L, how.progress);
         // The frame lies just outside the grid, so that it hides no line along the edge (an I/O ring).
         out << "<rect x=\"" << L.left - 0.5 << "\" y=\"" << L.top - 0.5 << "\" width=\"" << L.grid_w() + 1
             << "\" height=\"" << L.grid_h() + 1 << "\" fill=\"none\" stroke=\"#555555\"/>\n";
-        if (!L.folded())
-            draw_block_outlines(out, run, L);
+        draw_block_outlines(out, blocks, L);
         draw_labels(out, t, L);
         draw_overlap(out, run, c, L);
         draw_lookups(out,

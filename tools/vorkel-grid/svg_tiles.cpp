@@ -10,23 +10,6 @@
 #include "text_format.h"
 
 namespace vorkel::inspector::svg {
-namespace {
-
-// A block reaching into the view: its site type, its root and the tiles it
-// covers.
-struct drawn_block {
-    std::size_t site;
-    coord_t tile, loc;
-    tile_region covers;
-};
-
-// The blocks of more than one tile that reach into the view, and for each
-// tile of the view the block (an index into the list) that covers it without
-// standing on it, or -1.
-struct view_blocks {
-    std::vector<drawn_block> blocks;
-    std::vector<std::int32_t> part_of;
-};
 
 view_blocks blocks_in_view(const grid_run& run, const layout& L)
 {
@@ -42,6 +25,7 @@ view_blocks blocks_in_view(const grid_run& run, const layout& L)
     const tile_region view{L.x0, L.y0, L.x0 + L.columns - 1, L.y0 + L.rows - 1};
     const block_cover cover(a);
     const tile_region scan = cover.reaching(view, largest);
+    v.rows = L.rows;
     v.part_of.assign(static_cast<std::size_t>(L.columns) * static_cast<std::size_t>(L.rows), -1);
     for (std::int32_t tx = scan.x0; tx <= scan.x1; ++tx)
         for (std::int32_t ty = scan.y0; ty <= scan.y1; ++ty) {
@@ -60,13 +44,12 @@ view_blocks blocks_in_view(const grid_run& run, const layout& L)
             for (std::int32_t x = std::max(r.x0, view.x0); x <= std::min(r.x1, view.x1); ++x)
                 for (std::int32_t y = std::max(r.y0, view.y0); y <= std::min(r.y1, view.y1); ++y)
                     if ((x != tx || y != ty) && a.plmtMatrix[a.plmtCellIndex(x, y)].siteType == nullptr)
-                        v.part_of[static_cast<std::size_t>(x - L.x0) * static_cast<std::size_t>(L.rows) +
-                                  static_cast<std::size_t>(y - L.y0)] = index;
+                        v.part_of[v.at(x - L.x0, y - L.y0)] = index;
         }
     return v;
 }
 
-void outline_blocks(std::ostream& out, const view_blocks& v, const layout& L)
+void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& L)
 {
     if (v.blocks.empty())
         return;
@@ -88,12 +71,10 @@ void outline_blocks(std::ostream& out, const view_blocks& v, const layout& L)
     out << "</g>\n";
 }
 
-} // namespace
-
-void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, progress_counter* progress)
+void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, const layout& L, const view_blocks& v,
+                progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
-    const view_blocks v = blocks_in_view(run, L);
     // Per kind its tiles, then the empty tiles, then per kind the tiles its
     // blocks cover without standing on them.
     const std::size_t kinds = c.names.size();
@@ -102,12 +83,9 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
         for (std::int32_t ty = L.y0; ty < L.y0 + L.rows; ++ty) {
             const site* s = a.plmtMatrix[a.plmtCellIndex(tx, ty)].siteType;
             std::size_t g = s ? c.of_site[run.index_of(s)] : kinds;
-            if (s == nullptr && !v.part_of.empty()) {
-                const std::int32_t b = v.part_of[static_cast<std::size_t>(tx - L.x0) * static_cast<std::size_t>(L.rows) +
-                                                 static_cast<std::size_t>(ty - L.y0)];
-                if (b >= 0)
-                    g = kinds + 1 + c.of_site[v.blocks[static_cast<std::size_t>(b)].site];
-            }
+            if (s == nullptr)
+                if (const drawn_block* b = v.covering(tx - L.x0, ty - L.y0))
+                    g = kinds + 1 + c.of_site[b->site];
             groups[g].push_back({tx, ty});
         }
     if (progress != nullptr)
@@ -126,10 +104,7 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
             if (cell.siteType != nullptr) {
                 what = xml(display_name(cell.siteType->name)) + " " + position({cell.locX, cell.locY});
             } else if (g > kinds) {
-                const drawn_block& b =
-                    v.blocks[static_cast<std::size_t>(v.part_of[static_cast<std::size_t>(tile.x - L.x0) *
-                                                                     static_cast<std::size_t>(L.rows) +
-                                                                 static_cast<std::size_t>(tile.y - L.y0)])];
+                const drawn_block& b = *v.covering(tile.x - L.x0, tile.y - L.y0);
                 const block_size size = run.description().sites[b.site].block;
                 what = "empty, covered by the " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                        " block of " + xml(display_name(run.site_at(b.site).name)) + " " + position(b.loc) +
@@ -144,11 +119,6 @@ void draw_tiles(std::ostream& out, const grid_run& run, const colouring& c, cons
         out << "</g>\n";
     }
     out << "</g>\n";
-}
-
-void draw_block_outlines(std::ostream& out, const grid_run& run, const layout& L)
-{
-    outline_blocks(out, blocks_in_view(run, L), L);
 }
 
 } // namespace vorkel::inspector::svg

@@ -255,7 +255,7 @@ class Grid {
 class BlockCover {
   constructor(model) {
     this.model = model;
-    this.sizes = model.data.sites.map((s) => s.block || [1, 1]);
+    this.sizes = model.data.sites.map((s) => s.block);
     // Per tile value (site index + 1): whether the site type's blocks cover more than one cell.
     this.several = Uint8Array.from([0, ...this.sizes.map(([w, h]) => (w > 1 || h > 1 ? 1 : 0))]);
     this.any = this.several.includes(1);

@@ -57,7 +57,7 @@ class View {
   setVisible(colours, ranks) {
     this.colour32 = Uint32Array.from(colours, rgba32);
     this.ranks = Uint32Array.from(ranks);
-    this.levels = new GridModel.BlockLevels(this.model, Uint32Array.from(ranks));
+    this.levels = new GridModel.BlockLevels(this.model, this.ranks);
     this.redraw();
   }
 

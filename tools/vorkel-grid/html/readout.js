@@ -65,7 +65,7 @@ class Readout {
       return b ? `${words.empty}, covered by the ${size(b.size)} block of ${names.ofSite(b.site)} ${pos(...b.loc)} ` +
         `on tile ${pos(...b.tile)}${hidden(b.site)}` : words.empty;
     }
-    const [w, h] = data.sites[s].block;
+    const [w, h] = model.cover.sizes[s];
     return names.ofSite(s) + (w > 1 || h > 1 ? `, block ${size([w, h])}` : '') + hidden(s);
   }
 
