@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "arch_file.h"
+#include "read/json_reader.h"
 
 int main(int argc, char** argv)
 {

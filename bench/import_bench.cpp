@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "read_architecture.h"
+#include "read/read_architecture.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void vpr_import(benchmark::State& state, std::int32_t width)
 {
     const char* source = std::getenv("VORKEL_SOURCE_DIR");
     read_request r;
-    r.path = std::string(source ? source : VORKEL_SOURCE_DIR) + "/tests/tools/vorkel-grid/import/fixtures/small.xml";
+    r.path = std::string(source ? source : VORKEL_SOURCE_DIR) + "/tests/inspector/read/fixtures/small.xml";
     r.vpr.width = width;
     r.site_map = "io=RegularIO,clb=core,memory=memoryDmux";
     imported_arch a;

@@ -21,8 +21,8 @@
 #include <tuple>
 #include <vector>
 
-#include "arch_file.h"
 #include "bench_support.h"
+#include "read/json_reader.h"
 
 namespace vorkel::bench {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "arch_file.h"
-#include "grid_run.h"
-#include "html_page.h"
+#include "draw/html_page.h"
+#include "grid/grid_build.h"
+#include "read/json_reader.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         arch_description arch = read_arch_text("input.json", text);
         check_size_limits(arch, flags);
-        grid_run run(std::move(arch), flags, &quiet);
+        grid_build run(std::move(arch), flags, &quiet);
         run.check();
         const std::vector<lookup_answer> none;
         std::ostream nowhere(&quiet);

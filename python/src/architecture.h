@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_run.h"
+#include "grid/grid_build.h"
 
 namespace vorkel::python {
 

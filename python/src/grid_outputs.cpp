@@ -1,4 +1,4 @@
-// Each output builds its own grid_run: the writers take one, and a grid_run
+// Each output builds its own grid_build: the writers take one, and a grid_build
 // builds at once. Its build swaps std::cout's buffer itself, so it runs while
 // no capture does; what that second build writes is the same text the
 // architecture's own build wrote (and handed to Python) already, so it is
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "html_page.h"
+#include "draw/html_page.h"
 #include "output_capture.h"
-#include "report.h"
+#include "report/report.h"
 
 namespace vorkel::python {
 namespace {
@@ -19,7 +19,7 @@ template <typename Write>
 std::string with_run(const architecture& a, Write&& write)
 {
     std::stringbuf unused;
-    std::optional<inspector::grid_run> run;
+    std::optional<inspector::grid_build> run;
     try {
         stream_exclusive alone;
         run.emplace(a.description(), a.last_flags(), &unused);
@@ -33,7 +33,7 @@ std::string with_run(const architecture& a, Write&& write)
     return out.str();
 }
 
-std::vector<inspector::lookup_answer> answers(inspector::grid_run& run, const std::vector<coord_t>& at)
+std::vector<inspector::lookup_answer> answers(inspector::grid_build& run, const std::vector<coord_t>& at)
 {
     std::vector<inspector::lookup_answer> found;
     for (const coord_t& c : at)
@@ -48,7 +48,7 @@ std::optional<inspector::overlap> locate_overlap(const architecture& a)
     std::stringbuf unused;
     try {
         stream_exclusive alone;
-        inspector::grid_run run(a.description(), a.last_flags(), &unused);
+        inspector::grid_build run(a.description(), a.last_flags(), &unused);
         return run.overlap_found();
     } catch (const std::exception&) {
         return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<inspector::overlap> locate_overlap(const architecture& a)
 
 std::string report_json(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_run& run) {
+    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
         std::optional<inspector::check_result> checked;
         if (how.check)
@@ -68,7 +68,7 @@ std::string report_json(const architecture& a, const output_request& how)
 
 std::string svg_picture(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_run& run) {
+    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
         if (how.region) {
             const inspector::tile_region& r = *how.region;
             const VorkelPl_arch& g = run.arch();
@@ -85,7 +85,7 @@ std::string svg_picture(const architecture& a, const output_request& how)
 
 std::string html_page(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_run& run) {
+    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
         inspector::write_html(out, run, inspector::page_options{found});
     });

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "architecture.h"
-#include "svg_picture.h"
+#include "draw/svg_picture.h"
 
 namespace vorkel::python {
 

@@ -2,15 +2,14 @@
 // load()'s arguments, the site map applied as the tool applies --site-map.
 #include "importers.h"
 
-#include "grid_run.h"
-#include "read_architecture.h"
-#include "site_map.h"
+#include "grid/grid_build.h"
+#include "read/read_architecture.h"
+#include "read/site_map.h"
 
 namespace vorkel::python {
 namespace {
 
-inspector::import::read_request request_of(const std::string& path, const std::string& format,
-                                           std::int64_t max_bytes)
+inspector::import::read_request request_of(const std::string& path, const std::string& format, std::int64_t max_bytes)
 {
     inspector::import::read_request r;
     r.path = path;
@@ -36,8 +35,7 @@ loaded read_any(const load_request& q)
     // holding "," or "=" is renamed too; the renaming itself is the tool's.
     inspector::import::imported_arch imported = inspector::import::read_architecture(r);
     if (!q.site_map.empty())
-        inspector::import::apply_site_map(imported,
-                                          inspector::import::site_map(q.site_map.begin(), q.site_map.end()));
+        inspector::import::apply_site_map(imported, inspector::import::site_map(q.site_map.begin(), q.site_map.end()));
     return {std::move(imported.arch), std::move(imported.warnings)};
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "arch_file.h"
+#include "read/json_reader.h"
 
 namespace vorkel::python {
 

@@ -81,7 +81,7 @@ build_result run(int w, int flag_bits)
                 for (std::int32_t j = 0; j < a.yCount; ++j) {
                     const coord_t tile = arch.getXY2TileXY({a.xStart + i * a.xStep, a.yStart + j * a.yStep});
                     o.tiles.push_back(tile);
-                    const site* holder = arch.plmtMatrix[tile.x * (arch.maxTileY + 1) + tile.y].siteType;
+                    const site* holder = arch.plmtMatrix[arch.plmtCellIndex(tile.x, tile.y)].siteType;
                     const auto at = std::find(arch.sites.begin(), arch.sites.end(), holder);
                     o.holders.push_back(at == arch.sites.end() ? -1 : static_cast<int>(at - arch.sites.begin()));
                 }

@@ -10,7 +10,7 @@ import pytest
 import vorkel
 from conftest import SOURCE, run_tool, tool_report
 
-FIXTURES = SOURCE / "tests/tools/vorkel-grid/import/fixtures"
+FIXTURES = SOURCE / "tests/inspector/read/fixtures"
 CHIPDB_1K = pathlib.Path("/usr/share/fpga-icestorm/chipdb/chipdb-1k.txt")
 RECOGNISED = {"io": "RegularIO", "clb": "core", "memory": "memoryDmux"}
 

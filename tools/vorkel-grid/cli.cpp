@@ -4,6 +4,8 @@
 // output_routing's; the values of the options are parsed by cli_values.
 #include "cli.h"
 
+#include <shw32.h>
+
 #include <vorkel/detail/domain_rules.h>
 
 #include <CLI/CLI.hpp>
@@ -23,24 +25,24 @@
 #include <utility>
 #include <vector>
 
-#include "arch_file.h"
-#include "arch_writer.h"
 #include "cli_values.h"
-#include "console.h"
-#include "errors.h"
-#include "grid_run.h"
+#include "draw/html_page.h"
+#include "draw/svg_picture.h"
+#include "grid/grid_build.h"
+#include "grid/overlap_text.h"
 #include "help_text.h"
-#include "html_page.h"
-#include "output_file.h"
+#include "io/console.h"
+#include "io/errors.h"
+#include "io/output_file.h"
+#include "io/output_target.h"
+#include "io/signal_cleanup.h"
+#include "io/terminal_text.h"
 #include "output_routing.h"
-#include "output_target.h"
-#include "overlap_text.h"
 #include "parse_messages.h"
-#include "read_architecture.h"
-#include "report.h"
-#include "signal_cleanup.h"
-#include "svg_picture.h"
-#include "terminal_text.h"
+#include "read/json_reader.h"
+#include "read/json_writer.h"
+#include "read/read_architecture.h"
+#include "report/report.h"
 #include "version.h"
 
 namespace vorkel::inspector {
@@ -110,16 +112,16 @@ struct options {
 };
 
 // The values of the command line, parsed before any work.
-struct run_values {
+struct parsed_values {
     std::vector<coord_t> wanted;
     std::optional<tile_region> region;
     size_limits limits;
     std::int64_t max_input = default_max_input_bytes;
 };
 
-run_values parse_values(const options& opt)
+parsed_values parse_values(const options& opt)
 {
-    run_values v;
+    parsed_values v;
     for (const std::string& l : opt.lookups)
         v.wanted.push_back(parse_lookup(l));
     if (!opt.region.empty())
@@ -141,9 +143,9 @@ output_request requested_outputs(const options& opt)
 // The outputs of one run. Each is written whole, or not at all where it is a
 // regular file; a failure is told and remembered, and the other outputs still
 // go out. Standard output is shared and committed at the end.
-class run_outputs {
+class pending_outputs {
 public:
-    run_outputs(console& con, const output_routing& routing)
+    pending_outputs(console& con, const output_routing& routing)
         : con_(con), standard_output_("-", routing.stdout_carries), shown_(standard_output_.buffer())
     {
     }
@@ -206,8 +208,8 @@ arch_description read_input(console& con, const read_request& request, const std
     return std::move(imported.arch);
 }
 
-std::optional<picture_note> draw_picture(console& con, run_outputs& out, const options& opt, const grid_run& grid,
-                                         const run_values& v, const std::vector<lookup_answer>& answers)
+std::optional<picture_note> draw_picture(console& con, pending_outputs& out, const options& opt, const grid_build& grid,
+                                         const parsed_values& v, const std::vector<lookup_answer>& answers)
 {
     console::phase p(con, "drawing the picture");
     const picture_options how{v.region, answers, p.counter()};
@@ -219,7 +221,7 @@ std::optional<picture_note> draw_picture(console& con, run_outputs& out, const o
     return drawn;
 }
 
-void write_report(console& con, run_outputs& out, const options& opt, const output_routing& routing,
+void write_report(console& con, pending_outputs& out, const options& opt, const output_routing& routing,
                   const report_input& in, const std::optional<picture_note>& picture, bool page)
 {
     std::streambuf* report_to = out.report_to();
@@ -249,7 +251,7 @@ void write_report(console& con, run_outputs& out, const options& opt, const outp
 
 // The closing messages and the exit status: an output not written outweighs
 // a fault the run found.
-int conclude(console& con, const grid_run& grid, const std::optional<check_result>& checked, bool written,
+int conclude(console& con, const grid_build& grid, const std::optional<check_result>& checked, bool written,
              bool overlap_told)
 {
     const std::string& path = grid.description().path;
@@ -265,7 +267,7 @@ int conclude(console& con, const grid_run& grid, const std::optional<check_resul
     return grid.overlap_found() || (checked && checked->mismatches > 0) ? exit_fault : exit_done;
 }
 
-std::vector<lookup_answer> look_up(grid_run& grid, const std::vector<coord_t>& wanted)
+std::vector<lookup_answer> look_up(grid_build& grid, const std::vector<coord_t>& wanted)
 {
     std::vector<lookup_answer> answers;
     for (const coord_t& c : wanted)
@@ -274,7 +276,7 @@ std::vector<lookup_answer> look_up(grid_run& grid, const std::vector<coord_t>& w
 }
 
 // A region is known to fit only once the grid is built.
-void check_region(const std::string& text, const std::optional<tile_region>& region, const grid_run& grid)
+void check_region(const std::string& text, const std::optional<tile_region>& region, const grid_build& grid)
 {
     if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
         throw usage_error("--region " + text + ": the grid has tile columns 0.." +
@@ -291,31 +293,34 @@ int print_layouts(const read_request& request)
     return exit_done;
 }
 
-int run(const options& opt, const test_controls& controls, console& con)
+int inspect(const options& opt, const test_controls& controls, console& con)
 {
     const output_request outputs = requested_outputs(opt);
     const output_routing routing = route_outputs(outputs);
     if (!opt.region.empty() && opt.svg_path.empty())
         throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
-    const run_values v = parse_values(opt);
+    const parsed_values v = parse_values(opt);
     const read_request request = import_request(opt.imports, opt.arch_path, v.max_input, v.limits.max_cells);
     if (opt.imports.list_layouts)
         return print_layouts(request);
     check_outputs_writable(outputs, routing);
 
-    run_outputs out(con, routing);
+    pending_outputs out(con, routing);
     std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
     arch_description description = read_input(con, request, opt.arch_path);
     if (!opt.imports.write_arch.empty())
         out.write(opt.imports.write_arch, "the architecture",
                   [&](std::ostream& to) { import::write_arch_json(to, description); });
-    std::optional<grid_run> built;
+    std::optional<grid_build> built;
     {
         console::phase p(con, "cut and build");
         check_size_limits(description, opt.flags, v.limits);
-        built.emplace(std::move(description), opt.flags, library_to, controls.fail_after);
+        std::optional<build_hook> hook;
+        if (controls.fail_after)
+            hook = build_hook{Shw32FailAfter, *controls.fail_after};
+        built.emplace(std::move(description), opt.flags, library_to, hook);
     }
-    grid_run& grid = *built;
+    grid_build& grid = *built;
     const std::vector<lookup_answer> answers = look_up(grid, v.wanted);
     std::optional<check_result> checked;
     if (opt.check) {
@@ -356,7 +361,7 @@ void add_options(CLI::App& app, options& opt)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
-    app.add_flag("--json", opt.json, "write the report as JSON (format 2) instead of the summary");
+    app.add_flag("--json", opt.json, "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
         ->type_name("FILE");
@@ -376,7 +381,8 @@ void add_options(CLI::App& app, options& opt)
     app.add_option("--max-input-bytes", opt.max_input,
                    "bytes of input read at most (default " + amount_text(default_max_input_bytes) + ")")
         ->type_name("N");
-    auto* quiet = app.add_flag("-q,--quiet", opt.quiet, "print only errors (on standard error): no summary; -o FILE and --json still write "
+    auto* quiet = app.add_flag("-q,--quiet", opt.quiet,
+                               "print only errors (on standard error): no summary; -o FILE and --json still write "
                                "the report (not with -v)");
     app.add_flag("-v,--verbose", opt.verbose, "also print the time of each phase and the peak memory (not with -q)")
         ->excludes(quiet);
@@ -392,7 +398,7 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text());
 }
 
-int run_command(int argc, char** argv, const test_controls& controls)
+int parse_and_inspect(int argc, char** argv, const test_controls& controls)
 {
     // An interrupted run removes its temporaries; a closed pipe on standard
     // output stays a write error to report, not a silent end.
@@ -436,7 +442,7 @@ int run_command(int argc, char** argv, const test_controls& controls)
                               : verbosity::normal,
                 controls.progress_after.value_or(std::chrono::seconds(1)));
     try {
-        return run(opt, controls, con);
+        return inspect(opt, controls, con);
     } catch (const usage_error& e) {
         con.error(std::string(e.what()) + " (see vorkel-grid --help)");
         return exit_bad_input;
@@ -455,14 +461,14 @@ int run_command(int argc, char** argv, const test_controls& controls)
 
 } // namespace
 
-int run_tool(int argc, char** argv, const test_controls& controls)
+int tool_main(int argc, char** argv, const test_controls& controls)
 {
     // Memory can run out anywhere, before the command line is read or while
     // a message is put together; this last word asks for none. A thread
     // without memory for its stack is the same shortage.
     static constexpr char out_of_memory[] = "vorkel-grid: out of memory\n";
     try {
-        return run_command(argc, argv, controls);
+        return parse_and_inspect(argc, argv, controls);
     } catch (const std::bad_alloc&) {
     } catch (const std::system_error& e) {
         if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory)

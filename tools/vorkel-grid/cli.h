@@ -6,7 +6,7 @@
 #include <chrono>
 #include <optional>
 
-#include "errors.h" // the exit statuses
+#include "io/errors.h" // the exit statuses
 
 namespace vorkel::inspector {
 
@@ -15,6 +15,6 @@ struct test_controls {
     std::optional<std::chrono::milliseconds> progress_after; // before a progress line appears
 };
 
-int run_tool(int argc, char** argv, const test_controls& controls = {});
+int tool_main(int argc, char** argv, const test_controls& controls = {});
 
 } // namespace vorkel::inspector

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <system_error>
 
-#include "errors.h"
+#include "io/errors.h"
 
 namespace vorkel::inspector {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tile_region.h"
+#include "grid/tile_region.h"
 
 namespace vorkel::inspector {
 

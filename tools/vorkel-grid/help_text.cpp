@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "errors.h"
+#include "io/errors.h"
 
 namespace vorkel::inspector {
 namespace {

@@ -2,4 +2,4 @@
 // vorkel library and reports, checks and draws it (cli.cpp has it all).
 #include "cli.h"
 
-int main(int argc, char** argv) { return vorkel::inspector::run_tool(argc, argv); }
+int main(int argc, char** argv) { return vorkel::inspector::tool_main(argc, argv); }

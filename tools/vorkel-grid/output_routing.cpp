@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "errors.h"
-#include "output_file.h"
-#include "output_target.h"
+#include "io/errors.h"
+#include "io/output_file.h"
+#include "io/output_target.h"
 
 namespace vorkel::inspector {
 namespace {
@@ -98,11 +98,11 @@ output_routing route_outputs(const output_request& r)
     // The summary carries the library's text where the library writes it;
     // a JSON report, a picture or a page on standard output must not be
     // mixed with it, and -q leaves standard output to what was asked for.
-    o.library_to_stdout = !r.quiet && !o.picture_to_stdout && !o.page_to_stdout && !o.arch_to_stdout &&
-                          !(o.report_to_stdout && r.json);
-    o.stdout_carries = o.picture_to_stdout ? "the picture"
-                       : o.page_to_stdout  ? "the page"
-                       : o.arch_to_stdout  ? "the architecture"
+    o.library_to_stdout =
+        !r.quiet && !o.picture_to_stdout && !o.page_to_stdout && !o.arch_to_stdout && !(o.report_to_stdout && r.json);
+    o.stdout_carries = o.picture_to_stdout  ? "the picture"
+                       : o.page_to_stdout   ? "the page"
+                       : o.arch_to_stdout   ? "the architecture"
                        : o.report_to_stdout ? "the report"
                                             : "the library's messages";
     return o;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli_values.h"
-#include "errors.h"
+#include "io/errors.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(CliValues, LookupsAreTwoSigned32BitIntegers)
     const coord_t c = parse_lookup("-2147483648,2147483647");
     EXPECT_EQ(c.x, -2147483648);
     EXPECT_EQ(c.y, 2147483647);
-    for (const char* bad : {"", "3", "3,", ",4", "3,4,5", "3, 4", " 3,4", "+3,4", "3,4 ", "2147483648,0", "0x3,4",
-                            "3;4"})
+    for (const char* bad :
+         {"", "3", "3,", ",4", "3,4,5", "3, 4", " 3,4", "+3,4", "3,4 ", "2147483648,0", "0x3,4", "3;4"})
         EXPECT_EQ(refusal([&] { parse_lookup(bad); }),
                   "--lookup " + std::string(bad) + ": expected X,Y, two signed 32-bit integers")
             << bad;
@@ -55,7 +55,8 @@ TEST(CliValues, SizesAreAWidthAndMaybeAHeight)
     EXPECT_EQ(wide.width, 30);
     EXPECT_EQ(wide.height, 2);
     for (const char* bad : {"", "0", "-3", "x4", "4x", "4x0", "4x-1", "4X4", "4x4x4", "4 x 4", "2147483648"})
-        EXPECT_EQ(refusal([&] { parse_size(bad); }), "--size " + std::string(bad) + ": expected W or WxH, positive integers")
+        EXPECT_EQ(refusal([&] { parse_size(bad); }),
+                  "--size " + std::string(bad) + ": expected W or WxH, positive integers")
             << bad;
 }
 

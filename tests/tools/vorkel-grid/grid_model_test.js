@@ -1,4 +1,4 @@
-// The page's model (tools/vorkel-grid/html/grid_model.js) in Node, without
+// The page's model (inspector/draw/page/grid_model.js) in Node, without
 // a browser: for each fixture and set of flags, the grid it decodes from the
 // page's data against the tool's own report (--json --tiles): the size, each
 // table line by line, the library's lookup over a table of locations, every
@@ -20,7 +20,7 @@ const tool = path.resolve(option('--tool')), source = path.resolve(option('--sou
 // The script as the page runs it, in this realm (so that its arrays compare
 // as arrays here), without a document.
 const GridModel = new Function(
-  `${fs.readFileSync(path.join(source, 'tools/vorkel-grid/html/grid_model.js'), 'utf8')}\nreturn GridModel;`)();
+  `${fs.readFileSync(path.join(source, 'inspector/draw/page/grid_model.js'), 'utf8')}\nreturn GridModel;`)();
 
 const INT_MIN = -2147483648, INT_MAX = 2147483647;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorkel-model-'));

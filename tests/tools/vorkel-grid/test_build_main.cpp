@@ -14,5 +14,5 @@ int main(int argc, char** argv)
         controls.fail_after = std::strtol(n, nullptr, 10);
     if (const char* ms = std::getenv("VORKEL_GRID_PROGRESS_AFTER_MS"))
         controls.progress_after = std::chrono::milliseconds(std::strtol(ms, nullptr, 10));
-    return vorkel::inspector::run_tool(argc, argv, controls);
+    return vorkel::inspector::tool_main(argc, argv, controls);
 }

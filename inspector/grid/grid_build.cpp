@@ -1,0 +1,235 @@
+// Building the grid through the library's public members, with standard
+// output teed so that its diagnostics both appear as written and are kept;
+// then locating an overlap, counting tiles, the rows noted and lookups.
+#include "grid/grid_build.h"
+
+#include <vorkel/detail/domain_rules.h>
+
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "io/errors.h"
+
+namespace vorkel::inspector {
+namespace {
+
+// Passes every character on to `target` and keeps a copy. The library writes
+// each message whole and then flushes, so a flush ends a message: the tee
+// notes where the last one written starts.
+class tee_buffer : public std::streambuf {
+public:
+    tee_buffer(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
+        : target_(target), copy_(copy), next_(copy.size()), last_(last_message_at)
+    {
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        copy_.push_back(traits_type::to_char_type(c));
+        return target_->sputc(traits_type::to_char_type(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        copy_.append(s, static_cast<std::size_t>(n));
+        return target_->sputn(s, n);
+    }
+    int sync() override
+    {
+        if (copy_.size() > next_) {
+            last_ = next_;
+            next_ = copy_.size();
+        }
+        return target_->pubsync();
+    }
+
+private:
+    std::streambuf* target_;
+    std::string& copy_;
+    std::size_t next_;  // where the message being written starts
+    std::size_t& last_; // where the last message flushed starts
+};
+
+// The library writes to std::cout; for as long as this lives, std::cout goes
+// through a tee.
+class diagnostics_capture {
+public:
+    diagnostics_capture(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
+        : tee_(target, copy, last_message_at), old_(std::cout.rdbuf(&tee_))
+    {
+    }
+    ~diagnostics_capture()
+    {
+        std::cout.flush();
+        std::cout.rdbuf(old_);
+    }
+    diagnostics_capture(const diagnostics_capture&) = delete;
+    diagnostics_capture& operator=(const diagnostics_capture&) = delete;
+
+private:
+    tee_buffer tee_;
+    std::streambuf* old_;
+};
+
+// Holds a caller's control set for as long as it lives.
+class hook_scope {
+public:
+    explicit hook_scope(const std::optional<build_hook>& hook) : hook_(hook)
+    {
+        if (hook_)
+            hook_->set(hook_->granted);
+    }
+    ~hook_scope()
+    {
+        if (hook_)
+            hook_->set(-1);
+    }
+    hook_scope(const hook_scope&) = delete;
+    hook_scope& operator=(const hook_scope&) = delete;
+
+private:
+    std::optional<build_hook> hook_;
+};
+
+} // namespace
+
+grid_build::grid_build(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
+                   std::optional<build_hook> around_build)
+    : description_(std::move(description)), flags_(flags)
+{
+    // The site list is complete before the library sees a pointer into it.
+    sites_.reserve(description_.sites.size());
+    for (const site_description& d : description_.sites)
+        sites_.push_back(site{d.name.c_str(), d.locs});
+    arch_.sites.reserve(sites_.size());
+    for (site& s : sites_)
+        arch_.sites.push_back(&s);
+
+    const std::string& path = description_.path;
+    std::size_t last_message_at = 0;
+    try {
+        diagnostics_capture capture(diagnostics_to, diagnostics_, last_message_at);
+        const hook_scope hook(around_build);
+        arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
+    } catch (int code) {
+        if (code == -1)
+            throw limit_error(path + ": out of memory for the grid tables or the placement matrix");
+        // The library checks the arrays before it requests any table, and
+        // records locations only once the matrix is there: a 0 thrown without
+        // a matrix is its range check, with one it is an overlap.
+        if (code == 0 && arch_.plmtMatrix == nullptr)
+            throw input_error(path + ": " + refused_array() +
+                              ": the library cannot hold this location array "
+                              "(location array out of range)");
+        if (code != 0)
+            throw limit_error(path + ": the library failed with code " + std::to_string(code));
+        // The overlap message is the last the library wrote before its throw.
+        overlap_ = locate_overlap(last_message_at);
+        if (!overlap_)
+            throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
+    } catch (const std::bad_alloc&) {
+        throw limit_error(path + ": out of memory while the library cut the I/O locations");
+    }
+}
+
+// The array the library's range check refused: the first, in list order after
+// the cut, that the shared rule puts outside what the build can hold. The
+// first array of the file with that site type and those values is the one
+// named; a piece the cut made from a "RegularIO" array is named by its values.
+std::string grid_build::refused_array() const
+{
+    for (const site* s : arch_.sites) {
+        const bool top_row_noted = detail::has_noted_top_row(s->name);
+        for (const siteLoc& a : s->locs) {
+            if (!detail::outside_build_domain(a, top_row_noted))
+                continue;
+            const std::string values = std::to_string(a.xStart) + ", " + std::to_string(a.yStart) + ", " +
+                                       std::to_string(a.xStep) + ", " + std::to_string(a.yStep) + ", " +
+                                       std::to_string(a.xCount) + ", " + std::to_string(a.yCount);
+            for (std::size_t i = 0; i < description_.sites.size(); ++i) {
+                if (description_.sites[i].name != s->name)
+                    continue;
+                for (std::size_t j = 0; j < description_.sites[i].locs.size(); ++j)
+                    if (detail::same_array(description_.sites[i].locs[j], a))
+                        return array_place(description_, i, j) + " (" + values + ")";
+            }
+            return std::string("a location array of \"") + s->name + "\" (" + values + ")";
+        }
+    }
+    return "a location array";
+}
+
+// Replays the recording order through the library's own lookup: the first
+// location whose tile was already taken, unless both are "GlobalIO", is the one
+// the library stopped at. The matrix still holds everything recorded before it,
+// so the tile's cell names the holder.
+std::optional<overlap> grid_build::locate_overlap(std::size_t message_at)
+{
+    std::vector<bool> taken(static_cast<std::size_t>(cell_count()), false);
+    std::optional<overlap> found;
+    std::int64_t walked = 0;
+    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
+        const coord_t tile = arch_.getXY2TileXY(loc);
+        const plmtCell* c = cell(tile);
+        if (c != nullptr) { // the library skips a location without a tile, and so do we
+            const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
+            if (taken[element] && c->siteType != nullptr && !detail::may_share_tile(*c->siteType, sites_[i])) {
+                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked, message_at};
+                return false;
+            }
+            taken[element] = true;
+        }
+        ++walked;
+        return true;
+    });
+    return found;
+}
+
+std::int64_t grid_build::cell_count() const
+{
+    if (arch_.plmtMatrix == nullptr || arch_.maxTileX < 0 || arch_.maxTileY < 0)
+        return 0;
+    return static_cast<std::int64_t>(arch_.plmtCellCount());
+}
+
+const plmtCell* grid_build::cell(coord_t tile) const
+{
+    if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
+        return nullptr;
+    return &arch_.plmtMatrix[arch_.plmtCellIndex(tile.x, tile.y)];
+}
+
+std::vector<std::int64_t> grid_build::tiles_per_site() const
+{
+    std::vector<std::int64_t> tiles(sites_.size(), 0);
+    const std::int64_t n = cell_count();
+    for (std::int64_t e = 0; e < n; ++e)
+        if (const site* s = arch_.plmtMatrix[e].siteType)
+            ++tiles[index_of(s)];
+    return tiles;
+}
+
+lookup_answer grid_build::lookup(coord_t loc)
+{
+    const coord_t tile = arch_.getXY2TileXY(loc);
+    return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
+}
+
+std::optional<std::int32_t> noted_top_row(const grid_build& run, const char* name)
+{
+    if (run.overlap_found())
+        return std::nullopt;
+    bool held = false;
+    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
+        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
+    if (!held)
+        return std::nullopt;
+    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
+}
+
+} // namespace vorkel::inspector

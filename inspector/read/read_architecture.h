@@ -1,0 +1,41 @@
+// Reading an architecture in any of the formats the tool knows: our JSON, a
+// VPR architecture or an iCE40 chip database, told apart by their content
+// unless a format is forced, then renamed through the site map.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/progress.h"
+#include "read/icebox_reader.h"
+#include "read/imported_arch.h"
+#include "read/vpr_reader.h"
+
+namespace vorkel::inspector::import {
+
+enum class input_format { automatic, json, vpr, icebox };
+
+// "json", "vpr" or "icebox"; throws input_error otherwise.
+input_format parse_format(const std::string& name);
+
+struct read_request {
+    std::string path; // "-" for standard input
+    input_format format = input_format::automatic;
+    std::int64_t max_bytes = default_max_input_bytes;
+    progress_counter* progress = nullptr;
+    vpr_choice vpr;
+    icebox_options icebox;
+    std::string site_map; // --site-map text, empty for none
+};
+
+// Our JSON is read by the tool's own reader (arch_file.h), as a stream where
+// it is a file; the other formats are read whole, within max_bytes. An
+// unrecognised file is an input_error that names the formats.
+imported_arch read_architecture(const read_request& request);
+
+// The layouts of a VPR architecture, one line each (--list-layouts);
+// input_error for a file of another format.
+std::vector<std::string> list_layouts(const read_request& request);
+
+} // namespace vorkel::inspector::import

@@ -1,0 +1,385 @@
+// The VPR reader: the XML is parsed whole by pugixml, then the tile types,
+// the layouts and the tags of the chosen die are taken from it with their
+// lines, so that every message names the file, line, element and attribute.
+#include "read/vpr_reader.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "read/stepped_cover.h"
+#include "read/vpr_layout.h"
+
+namespace vorkel::inspector::import {
+namespace {
+
+struct die_info {
+    std::int32_t die;
+    pugi::xml_node node; // the element holding its tags
+};
+
+struct layout_info {
+    bool is_auto = false;
+    std::string name;
+    double aspect = 1.0;
+    std::int32_t width = 0, height = 0;
+    bool layered = false;
+    std::vector<die_info> dies;
+};
+
+const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},       {"perimeter", tag_kind::perimeter},
+                                                   {"corners", tag_kind::corners}, {"single", tag_kind::single},
+                                                   {"col", tag_kind::col},         {"row", tag_kind::row},
+                                                   {"region", tag_kind::region}};
+
+class document {
+public:
+    document(const std::string& path, std::string_view text) : path_(path)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                newlines_.push_back(i);
+        const pugi::xml_parse_result r =
+            doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!r)
+            throw input_error(path_ + ":" + std::to_string(line_at(static_cast<std::size_t>(r.offset))) +
+                              ": not well-formed XML: " + r.description());
+        root_ = doc_.document_element();
+        if (std::strcmp(root_.name(), "architecture") != 0)
+            throw input_error(at(root_) + ": the root element is <" + root_.name() +
+                              ">, not <architecture>: not a VPR architecture");
+    }
+
+    pugi::xml_node root() const { return root_; }
+
+    std::size_t line_at(std::size_t offset) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(newlines_.begin(), newlines_.end(), offset) -
+                                        newlines_.begin()) +
+               1;
+    }
+
+    // "arch.xml:12: <col>", with the type when the element has one.
+    std::string at(pugi::xml_node n) const
+    {
+        const std::ptrdiff_t offset = n.offset_debug();
+        std::string s = path_ + (offset >= 0 ? ":" + std::to_string(line_at(static_cast<std::size_t>(offset))) : "") +
+                        ": <" + n.name();
+        for (const char* key : {"name", "type", "die"})
+            if (const pugi::xml_attribute a = n.attribute(key))
+                s += std::string(" ") + key + "=\"" + a.value() + "\"";
+        return s + ">";
+    }
+
+    [[noreturn]] void fail(pugi::xml_node n, const std::string& what) const { throw input_error(at(n) + ": " + what); }
+
+    std::int32_t integer(pugi::xml_node n, const char* attribute, std::int32_t fallback, bool required = false) const
+    {
+        const pugi::xml_attribute a = n.attribute(attribute);
+        if (!a) {
+            if (required)
+                fail(n, std::string("attribute ") + attribute + " is required");
+            return fallback;
+        }
+        std::string_view v = a.value();
+        while (!v.empty() && v.front() == ' ')
+            v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ')
+            v.remove_suffix(1);
+        std::int32_t out = 0;
+        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), out);
+        if (error != std::errc() || end != v.data() + v.size() || v.empty())
+            fail(n, std::string("attribute ") + attribute + "=\"" + a.value() + "\": expected a 32-bit integer");
+        return out;
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::vector<std::size_t> newlines_;
+    pugi::xml_document doc_;
+    pugi::xml_node root_;
+};
+
+// Older files place blocks through <gridlocations> inside a top-level
+// <pb_type>; current VPR refuses them, and so do we, with the way out.
+void refuse_grid_locations(const document& d)
+{
+    for (const pugi::xml_node pb : d.root().child("complexblocklist").children("pb_type"))
+        if (const pugi::xml_node g = pb.child("gridlocations"))
+            d.fail(g, "<pb_type name=\"" + std::string(pb.attribute("name").value()) +
+                          "\"> places its blocks through <gridlocations>, a form of older architecture files "
+                          "that current VPR refuses too: describe the grid in a <layout> section with "
+                          "<auto_layout> or <fixed_layout>");
+}
+
+std::vector<tile_type> read_tile_types(const document& d)
+{
+    std::vector<tile_type> types{{"EMPTY", {}}};
+    const pugi::xml_node tiles = d.root().child("tiles");
+    // Files without a <tiles> section take their sizes from the top-level
+    // <pb_type>s, as files did before tiles and blocks were told apart.
+    const pugi::xml_node from = tiles ? tiles : d.root().child("complexblocklist");
+    const char* element = tiles ? "tile" : "pb_type";
+    for (const pugi::xml_node t : from.children(element)) {
+        const std::string name = t.attribute("name").value();
+        if (name.empty())
+            d.fail(t, "attribute name is required");
+        if (name == "EMPTY")
+            d.fail(t, "EMPTY is the built-in empty type and cannot be declared");
+        for (const tile_type& known : types)
+            if (known.name == name)
+                d.fail(t, "tile type " + name + " declared twice");
+        const block_size s{d.integer(t, "width", 1), d.integer(t, "height", 1)};
+        for (const auto& [attribute, value] : {std::pair{"width", s.width}, std::pair{"height", s.height}})
+            if (value < 1)
+                d.fail(t, std::string("attribute ") + attribute + "=\"" + t.attribute(attribute).value() +
+                              "\": a tile is 1 or more cells " + (attribute[0] == 'w' ? "wide" : "high"));
+        types.push_back({name, s});
+    }
+    return types;
+}
+
+std::vector<layout_info> read_layouts(const document& d)
+{
+    const pugi::xml_node layout = d.root().child("layout");
+    if (!layout)
+        d.fail(d.root(), "no <layout> section");
+    if (layout.attribute("auto") || layout.attribute("width") || layout.attribute("height"))
+        d.fail(layout, "attributes auto, width and height on <layout> belong to older files: give an "
+                       "<auto_layout> or a <fixed_layout> inside <layout>");
+    std::vector<layout_info> out;
+    std::set<std::string> names;
+    for (const pugi::xml_node l : layout.children()) {
+        if (l.type() != pugi::node_element)
+            continue;
+        layout_info info;
+        const std::string kind = l.name();
+        if (kind == "auto_layout") {
+            info.is_auto = true;
+            if (const pugi::xml_attribute a = l.attribute("aspect_ratio")) {
+                char* end = nullptr;
+                info.aspect = std::strtod(a.value(), &end);
+                if (end == a.value() || *end != '\0' || !(info.aspect > 0) || !std::isfinite(info.aspect))
+                    d.fail(l, std::string("attribute aspect_ratio=\"") + a.value() + "\": expected a positive number");
+            }
+            for (const layout_info& o : out)
+                if (o.is_auto)
+                    d.fail(l, "a second <auto_layout>");
+        } else if (kind == "fixed_layout") {
+            info.name = l.attribute("name").value();
+            if (info.name.empty())
+                d.fail(l, "attribute name is required");
+            if (!names.insert(info.name).second)
+                d.fail(l, "a second layout named " + info.name);
+            info.width = d.integer(l, "width", 0, true);
+            info.height = d.integer(l, "height", 0, true);
+            if (info.width < 1 || info.height < 1)
+                d.fail(l, "width and height must be 1 or more");
+        } else {
+            d.fail(l, "expected <auto_layout> or <fixed_layout> inside <layout>");
+        }
+        bool first = true;
+        for (const pugi::xml_node c : l.children()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const bool layer = std::strcmp(c.name(), "layer") == 0;
+            if (!first && layer != info.layered)
+                d.fail(c, "a layout holds either <layer>s or grid location tags, not both");
+            first = false;
+            info.layered = layer;
+            if (layer) {
+                const std::int32_t die = d.integer(c, "die", 0);
+                if (die < 0)
+                    d.fail(c, "attribute die must be 0 or more");
+                for (const die_info& o : info.dies)
+                    if (o.die == die)
+                        d.fail(c, "die " + std::to_string(die) + " given twice");
+                info.dies.push_back({die, c});
+            }
+        }
+        if (!info.layered)
+            info.dies.push_back({0, l});
+        out.push_back(std::move(info));
+    }
+    if (out.empty())
+        d.fail(layout, "no <auto_layout> or <fixed_layout>");
+    return out;
+}
+
+std::string describe(const layout_info& l)
+{
+    std::string s;
+    if (l.is_auto) {
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%g", l.aspect);
+        s = std::string("auto, aspect ratio ") + ratio;
+    } else {
+        s = "fixed \"" + l.name + "\" " + std::to_string(l.width) + " x " + std::to_string(l.height);
+    }
+    if (l.layered) {
+        s += ", dies";
+        for (const die_info& d : l.dies)
+            s += " " + std::to_string(d.die);
+    }
+    return s;
+}
+
+std::string layout_list(const std::vector<layout_info>& layouts)
+{
+    std::string s;
+    for (const layout_info& l : layouts)
+        s += "\n  " + describe(l);
+    return s;
+}
+
+const layout_info& choose(const document& d, const std::vector<layout_info>& layouts, const vpr_choice& c)
+{
+    const auto none = [&](const std::string& what) -> const layout_info& {
+        throw input_error(d.path() + ": " + what + "; the file's layouts:" + layout_list(layouts));
+    };
+    if (!c.layout.empty() && c.width)
+        none("--layout and --size both given: --layout builds a fixed layout, --size the auto layout");
+    if (!c.layout.empty()) {
+        for (const layout_info& l : layouts)
+            if (!l.is_auto && l.name == c.layout)
+                return l;
+        return none("no fixed layout named " + c.layout);
+    }
+    if (c.width) {
+        for (const layout_info& l : layouts)
+            if (l.is_auto)
+                return l;
+        return none("--size builds the auto layout, and the file has none: choose one with --layout NAME");
+    }
+    if (layouts.size() == 1 && !layouts[0].is_auto)
+        return layouts[0];
+    return none("choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout");
+}
+
+std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, const std::vector<tile_type>& types)
+{
+    std::vector<layout_tag> tags;
+    for (const pugi::xml_node n : holder.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const auto kind = tag_names.find(n.name());
+        if (kind == tag_names.end())
+            d.fail(n, "not a grid location tag (fill, perimeter, corners, single, col, row, region)");
+        layout_tag tag{kind->second, 0, 0, {}, d.at(n)};
+        const std::string type = n.attribute("type").value();
+        if (!n.attribute("type"))
+            d.fail(n, "attribute type is required");
+        const auto t = std::find_if(types.begin(), types.end(), [&](const tile_type& k) { return k.name == type; });
+        if (t == types.end())
+            d.fail(n, "attribute type=\"" + type + "\": no such tile type");
+        tag.type = static_cast<std::size_t>(t - types.begin());
+        tag.priority = d.integer(n, "priority", 0, true);
+        const std::vector<std::string>& allowed = tag_attributes(kind->second);
+        for (const pugi::xml_attribute a : n.attributes()) {
+            const std::string name = a.name();
+            if (name == "type" || name == "priority")
+                continue;
+            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+                d.fail(n, "attribute " + name + " is not one of <" + n.name() + ">'s");
+            tag.formulas[name] = a.value();
+        }
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+} // namespace
+
+std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_view text)
+{
+    const document d(path, text);
+    refuse_grid_locations(d);
+    std::vector<std::string> out;
+    for (const layout_info& l : read_layouts(d))
+        out.push_back(describe(l));
+    return out;
+}
+
+imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice)
+{
+    const document d(path, text);
+    refuse_grid_locations(d);
+    const std::vector<tile_type> types = read_tile_types(d);
+    const std::vector<layout_info> layouts = read_layouts(d);
+    const layout_info& layout = choose(d, layouts, choice);
+
+    std::int64_t width = layout.width, height = layout.height;
+    if (layout.is_auto) {
+        width = *choice.width;
+        // A width alone takes its height from the aspect ratio (width /
+        // height), rounded to the nearest integer.
+        height = choice.height ? *choice.height : std::llround(static_cast<double>(width) / layout.aspect);
+        if (width < 1 || height < 1)
+            throw input_error(path + ": --size " + std::to_string(width) + "x" + std::to_string(height) +
+                              ": the grid needs a width and a height of 1 or more");
+    }
+    if (width * height > choice.max_cells)
+        throw limit_error(path + ": the layout's " + std::to_string(width) + " x " + std::to_string(height) +
+                          " grid has more cells than --max-cells allows (" + std::to_string(choice.max_cells) + ")");
+    const auto die =
+        std::find_if(layout.dies.begin(), layout.dies.end(), [&](const die_info& i) { return i.die == choice.die; });
+    if (die == layout.dies.end())
+        throw input_error(path + ": --die " + std::to_string(choice.die) + ": the layout " + describe(layout) +
+                          (layout.layered ? "" : " has one die, 0"));
+
+    const std::vector<layout_tag> tags = read_tags(d, die->node, types);
+    layout_grid grid =
+        build_layout_grid(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), types, tags);
+
+    imported_arch out;
+    out.arch.path = path;
+    out.warnings = std::move(grid.warnings);
+    std::vector<std::vector<coord_t>> roots(types.size());
+    {
+        std::vector<std::size_t> count(types.size());
+        for (const placed_block& b : grid.blocks)
+            ++count[b.type];
+        for (std::size_t t = 0; t < types.size(); ++t)
+            roots[t].reserve(count[t]);
+        for (const placed_block& b : grid.blocks)
+            roots[b.type].push_back({b.x, b.y});
+        grid.blocks = {};
+    }
+    for (std::size_t t = 1; t < types.size(); ++t)
+        out.arch.sites.push_back({types[t].name, cover_points(std::move(roots[t])), types[t].size});
+    return out;
+}
+
+bool looks_like_vpr(std::string_view text)
+{
+    // Past the declaration, comments and a doctype, the first element.
+    std::size_t at = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        at = 3;
+    for (;;) {
+        at = text.find('<', at);
+        if (at == std::string::npos)
+            return false;
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = text.find("-->", at);
+            if (at == std::string::npos)
+                return false;
+        } else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0) {
+            ++at;
+        } else {
+            const std::string name = "<architecture";
+            return text.compare(at, name.size(), name) == 0 &&
+                   (at + name.size() == text.size() || std::strchr(" \t\r\n>/", text[at + name.size()]) != nullptr);
+        }
+    }
+}
+
+} // namespace vorkel::inspector::import

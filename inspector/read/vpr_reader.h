@@ -1,0 +1,40 @@
+// Reading a VPR architecture file: its tile types and the layouts of its
+// <layout> section, and building the grid of one die of one layout as site
+// types (one per tile type, each block one location at its root).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "read/imported_arch.h"
+
+namespace vorkel::inspector::import {
+
+// Which grid to build. Without a layout name or a size, a file with exactly
+// one fixed layout builds it; anything else is a question for the user.
+struct vpr_choice {
+    std::string layout;                // --layout NAME
+    std::optional<std::int32_t> width; // --size W[xH]
+    std::optional<std::int32_t> height;
+    std::int32_t die = 0;
+    std::int64_t max_cells = std::int64_t{1} << 25; // cells of the layout grid at most
+};
+
+// The layouts of a file, one line each, for --list-layouts:
+//   auto, aspect ratio 1
+//   fixed "small" 10 x 8
+//   fixed "stacked" 6 x 6, dies 0 1
+std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_view text);
+
+// Throws input_error naming the file, line, element and attribute; a
+// missing or unclear choice of layout is an input_error that lists the
+// layouts; limit_error for a grid beyond max_cells.
+imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice);
+
+// True when the text's root element is <architecture>; `text` may be just
+// the file's first part.
+bool looks_like_vpr(std::string_view text);
+
+} // namespace vorkel::inspector::import

@@ -1,0 +1,212 @@
+// vorkel-grid on imported formats, end to end: the format told by content
+// or forced, the choice of a VPR layout, renaming, errors with their place,
+// and --write-arch read back giving the same outputs byte for byte.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorkel::test;
+
+const std::string fixtures = source_dir + "/tests/inspector/read/fixtures/";
+const std::string chip_8k = "/usr/share/fpga-icestorm/chipdb/chipdb-8k.txt";
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The summary's table with its runs of blanks as one, for checks that do
+// not hang on column widths.
+std::string squeezed(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
+}
+
+TEST(ImportTool, TellsTheFormatByContentOrAsForced)
+{
+    const std::string dir = scratch();
+    spill(dir + "/arch.json", slurp(source_dir + "/tests/tools/vorkel-grid/tiny.json"));
+    spill(dir + "/odd", "hello\n");
+    spill(dir + "/other.xml", "<?xml version=\"1.0\"?>\n<device/>\n");
+    spill(dir + "/array.json", "[1]");
+    // clang-format off
+    struct { const char* what; std::vector<std::string> args; int status; const char* part; } cases[] = {
+        {"our JSON", {dir + "/arch.json"}, 0, "2 site types"},
+        {"VPR", {fixtures + "small.xml", "--size", "12"}, 0, "3 site types"},
+        {"iCE40", {fixtures + "tiny.chipdb"}, 0, "6 site types"},
+        // The PLL shares its tile with an I/O block: the overlap is the device's.
+        {"iCE40 with extra cells", {fixtures + "tiny.chipdb", "--extra-cells"}, 1, "overlapping tiles: PLL (2, 5) on tile (2, 5), which holds RegularIO (2, 5)"},
+        {"forced to its own format", {fixtures + "tiny.chipdb", "--format", "icebox"}, 0, "6 site types"},
+        {"forced to another", {fixtures + "small.xml", "--format", "icebox"}, 2, "no .device line"},
+        {"forced to JSON", {fixtures + "small.xml", "--format", "json"}, 2, "invalid JSON"},
+        {"an unknown format name", {fixtures + "small.xml", "--format", "xml"}, 2, "expected json, vpr or icebox"},
+        {"an unknown file", {dir + "/odd"}, 2, "our JSON (an object with \"sites\"), a VPR architecture"},
+        {"XML of another kind", {dir + "/other.xml"}, 2, "not an architecture in a format vorkel-grid knows"},
+        {"JSON of another shape goes to the JSON reader", {dir + "/array.json"}, 2, "top level: expected an object"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const outcome o = grid(c.args);
+        EXPECT_EQ(o.status, c.status) << c.what << ": " << o.err;
+        EXPECT_TRUE(has(o.out + o.err, c.part)) << c.what << ": " << o.out << o.err;
+    }
+}
+
+TEST(ImportTool, ChoosesTheLayoutOrAsks)
+{
+    const std::string two = fixtures + "two_layouts.xml";
+    const outcome list = grid({two, "--list-layouts"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "fixed \"small\" 6 x 4\nfixed \"stacked\" 5 x 5, dies 0 1\n");
+    EXPECT_EQ(grid({fixtures + "small.xml", "--list-layouts"}).out, "auto, aspect ratio 1.5\n");
+
+    const outcome ask = grid({two});
+    EXPECT_EQ(ask.status, 2);
+    EXPECT_TRUE(has(ask.err, "choose a layout")) << ask.err;
+    EXPECT_TRUE(has(ask.err, "fixed \"stacked\" 5 x 5, dies 0 1")) << ask.err;
+    // clang-format off
+    struct { std::vector<std::string> args; int status; const char* part; } cases[] = {
+        {{two, "--layout", "small"}, 0, "io 2 16 16 16\nclb 1 8 8 8"},
+        {{two, "--layout", "stacked"}, 0, "io 0 0 0 0\nclb 1 25 25 25"},
+        {{two, "--layout", "stacked", "--die", "1"}, 0, "io 1 6 6 6\nclb 0 0 0 0"},
+        {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2"},
+        {{fixtures + "small.xml", "--size", "12"}, 0, "bounds: x 0..11, y 0..7"},
+        {{fixtures + "small.xml", "--size", "12x5"}, 0, "bounds: x 0..11, y 0..4"},
+        {{fixtures + "small.xml", "--size", "0"}, 2, "--size 0: expected W or WxH"},
+        {{fixtures + "small.xml", "--size", "3x"}, 2, "--size 3x: expected W or WxH"},
+        {{fixtures + "gridlocations.xml"}, 2, "gridlocations.xml:7: <gridlocations>: <pb_type name=\"io\"> places"},
+        {{fixtures + "tiny.chipdb", "--list-layouts"}, 2, "not one"},
+        {{fixtures + "small.xml", "--size", "100000"}, 3, "grid has more cells than --max-cells allows"},
+        {{fixtures + "small.xml", "--size", "100", "--max-cells", "1K"}, 3, "grid has more cells than --max-cells allows"},
+        {{fixtures + "tiny.chipdb", "--max-input-bytes", "100"}, 3, "the input is longer than 100 bytes"},
+        {{fixtures + "tiny.chipdb", "--size", "10"}, 2, "--size and --die choose the grid of a VPR architecture"},
+        {{fixtures + "small.xml", "--size", "10", "--extra-cells"}, 2, "--extra-cells reads the extra cells of an iCE40"},
+        {{two, "--layout", "small", "--die", "1"}, 2, "has one die, 0"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const outcome o = grid(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args[1] << ": " << o.err;
+        EXPECT_TRUE(has(squeezed(o.out + o.err), c.part)) << o.out << o.err;
+    }
+}
+
+TEST(ImportTool, SiteMapGivesTheRecognisedNames)
+{
+    const outcome o =
+        grid({fixtures + "small.xml", "--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(has(o.out, "highest tile row: core 6, memoryDmux 5")) << o.out;
+    // Two names onto one site type join their arrays.
+    const outcome joined = grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=core,memory=core"});
+    EXPECT_TRUE(has(joined.out, "2 site types")) << joined.out;
+    EXPECT_TRUE(has(squeezed(joined.out), "io 2 32 32 32\ncore 3 51 51 51")) << joined.out;
+    const outcome typo = grid({fixtures + "small.xml", "--size", "12", "--site-map", "cbl=core"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_TRUE(has(typo.err, "no site type named cbl")) << typo.err;
+    EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "io"}).status, 2);
+}
+
+TEST(ImportTool, WarningsAndErrorsNameTheirPlace)
+{
+    const std::string dir = scratch();
+    spill(dir + "/warn.xml", "<architecture><tiles><tile name=\"a\"/></tiles><layout>\n"
+                             "<fixed_layout name=\"f\" width=\"2\" height=\"2\">\n"
+                             "<fill type=\"a\" priority=\"1\"/>\n<single type=\"a\" x=\"9\" y=\"0\" priority=\"1\"/>\n"
+                             "<single type=\"a\" x=\"W / (H - 2)\" y=\"0\" priority=\"1\"/>\n"
+                             "</fixed_layout></layout></architecture>\n");
+    const outcome o = grid({dir + "/warn.xml"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(has(o.err, dir + "/warn.xml:5: <single type=\"a\"> attribute x=\"W / (H - 2)\": division by zero"))
+        << o.err;
+    spill(dir + "/warn.xml", "<architecture><tiles><tile name=\"a\"/></tiles><layout>\n"
+                             "<fixed_layout name=\"f\" width=\"2\" height=\"2\">\n"
+                             "<fill type=\"a\" priority=\"1\"/>\n<single type=\"a\" x=\"9\" y=\"0\" priority=\"1\"/>\n"
+                             "</fixed_layout></layout></architecture>\n");
+    const outcome w = grid({dir + "/warn.xml"});
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_TRUE(has(w.err, "warn.xml:4: <single type=\"a\">: at (9, 0), beyond the 2 x 2 grid: skipped")) << w.err;
+}
+
+// Every output of the original and of the JSON written from it, both read
+// from standard input so that they bear one name.
+void expect_round_trip(const std::vector<std::string>& import_args, const std::string& original, int status = 0)
+{
+    const std::string dir = scratch();
+    std::vector<std::string> outputs = {"-",     "--json",      "--tiles", "-o",       "report.json",
+                                        "--svg", "picture.svg", "--html",  "page.html"};
+    std::vector<std::string> first = outputs;
+    first.insert(first.end(), import_args.begin(), import_args.end());
+    first.insert(first.end(), {"--write-arch", "arch.json"});
+    const outcome a = grid(first, setup().in(dir).input(slurp(original)));
+    ASSERT_EQ(a.status, status) << a.err;
+    const std::string report = slurp(dir + "/report.json"), picture = slurp(dir + "/picture.svg"),
+                      page = slurp(dir + "/page.html"), arch = slurp(dir + "/arch.json");
+    std::vector<std::string> second = outputs;
+    second.insert(second.end(), {"--write-arch", "again.json"});
+    const outcome b = grid(second, setup().in(dir).input(arch));
+    ASSERT_EQ(b.status, status) << b.err;
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_EQ(slurp(dir + "/report.json"), report);
+    EXPECT_EQ(slurp(dir + "/picture.svg"), picture);
+    EXPECT_EQ(slurp(dir + "/page.html"), page);
+    EXPECT_EQ(slurp(dir + "/again.json"), arch);
+    EXPECT_EQ(a.out, b.out);
+    // And the summary, from the files themselves.
+    spill(dir + "/original", slurp(original));
+    std::vector<std::string> summary_a = {dir + "/original"}, summary_b = {dir + "/arch.json"};
+    summary_a.insert(summary_a.end(), import_args.begin(), import_args.end());
+    std::string sa = grid(summary_a).out;
+    const std::string sb = grid(summary_b).out;
+    const std::size_t name = sa.find(dir + "/original");
+    ASSERT_NE(name, std::string::npos) << sa;
+    EXPECT_EQ(sa.replace(name, dir.size() + 9, dir + "/arch.json"), sb);
+}
+
+TEST(ImportTool, WriteArchReadsBackToTheSameOutputs)
+{
+    expect_round_trip({"--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"},
+                      fixtures + "small.xml");
+    expect_round_trip({"--extra-cells"}, fixtures + "tiny.chipdb", 1); // the PLL on an I/O tile
+    if (!exists(chip_8k))
+        GTEST_SKIP() << "fpga-icestorm-chipdb not installed";
+    expect_round_trip({}, chip_8k);
+}
+
+TEST(ImportTool, WriteArchIsOneOfTheOutputs)
+{
+    const std::string dir = scratch();
+    // Alone on standard output it takes it whole, as the picture does: the
+    // summary moves to standard error.
+    const outcome alone = grid({fixtures + "tiny.chipdb", "--write-arch", "-"}, setup().in(dir));
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out.rfind("{\"sites\": [", 0), 0u) << alone.out;
+    EXPECT_TRUE(has(alone.err, "tiles: 6 columns")) << alone.err;
+    const outcome both = grid({fixtures + "tiny.chipdb", "--write-arch", "-", "--json"}, setup().in(dir));
+    EXPECT_EQ(both.status, 2);
+    EXPECT_TRUE(has(both.err, "--write-arch")) << both.err;
+    const outcome out = grid({fixtures + "tiny.chipdb", "--write-arch", "-", "-o", "r.txt"}, setup().in(dir));
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_TRUE(has(out.out, "{\"sites\": [\n  {\"name\": \"RegularIO\", \"locs\": [")) << out.out;
+    const outcome same = grid({fixtures + "tiny.chipdb", "--write-arch", "x.json", "-o", "x.json"}, setup().in(dir));
+    EXPECT_EQ(same.status, 2);
+    EXPECT_TRUE(has(same.err, "name the same file")) << same.err;
+}
+
+TEST(ImportTool, TheChipPictureRenders)
+{
+    if (!exists(chip_8k))
+        GTEST_SKIP() << "fpga-icestorm-chipdb not installed";
+    const std::string dir = scratch();
+    const outcome o = grid({chip_8k, "--svg", dir + "/8k.svg"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    expect_good_svg(dir + "/8k.svg");
+}
+
+} // namespace
