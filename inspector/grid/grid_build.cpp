@@ -1,6 +1,6 @@
 // Building the grid through the library's public members, with standard
 // output teed so that its diagnostics both appear as written and are kept;
-// then locating an overlap, counting tiles, the rows noted and lookups.
+// an overlap is read off what the build left (built_grid.cpp).
 #include "grid/grid_build.h"
 
 #include <vorkel/detail/domain_rules.h>
@@ -129,7 +129,7 @@ grid_build::grid_build(arch_description description, build_flags flags, std::str
         if (code != 0)
             throw limit_error(path + ": the library failed with code " + std::to_string(code));
         // The overlap message is the last the library wrote before its throw.
-        overlap_ = locate_overlap(last_message_at);
+        overlap_ = find_overlap(arch_, sites_.data(), sites_.data(), sites_.size(), diagnostics_, last_message_at);
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {
@@ -162,74 +162,6 @@ std::string grid_build::refused_array() const
         }
     }
     return "a location array";
-}
-
-// Replays the recording order through the library's own lookup: the first
-// location whose tile was already taken, unless both are "GlobalIO", is the one
-// the library stopped at. The matrix still holds everything recorded before it,
-// so the tile's cell names the holder.
-std::optional<overlap> grid_build::locate_overlap(std::size_t message_at)
-{
-    std::vector<bool> taken(static_cast<std::size_t>(cell_count()), false);
-    std::optional<overlap> found;
-    std::int64_t walked = 0;
-    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
-        const coord_t tile = arch_.getXY2TileXY(loc);
-        const plmtCell* c = cell(tile);
-        if (c != nullptr) { // the library skips a location without a tile, and so do we
-            const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
-            if (taken[element] && c->siteType != nullptr && !detail::may_share_tile(*c->siteType, sites_[i])) {
-                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked, message_at};
-                return false;
-            }
-            taken[element] = true;
-        }
-        ++walked;
-        return true;
-    });
-    return found;
-}
-
-std::int64_t grid_build::cell_count() const
-{
-    if (arch_.plmtMatrix == nullptr || arch_.maxTileX < 0 || arch_.maxTileY < 0)
-        return 0;
-    return static_cast<std::int64_t>(arch_.plmtCellCount());
-}
-
-const plmtCell* grid_build::cell(coord_t tile) const
-{
-    if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
-        return nullptr;
-    return &arch_.plmtMatrix[arch_.plmtCellIndex(tile.x, tile.y)];
-}
-
-std::vector<std::int64_t> grid_build::tiles_per_site() const
-{
-    std::vector<std::int64_t> tiles(sites_.size(), 0);
-    const std::int64_t n = cell_count();
-    for (std::int64_t e = 0; e < n; ++e)
-        if (const site* s = arch_.plmtMatrix[e].siteType)
-            ++tiles[index_of(s)];
-    return tiles;
-}
-
-lookup_answer grid_build::lookup(coord_t loc)
-{
-    const coord_t tile = arch_.getXY2TileXY(loc);
-    return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
-}
-
-std::optional<std::int32_t> noted_top_row(const grid_build& run, const char* name)
-{
-    if (run.overlap_found())
-        return std::nullopt;
-    bool held = false;
-    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
-        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
-    if (!held)
-        return std::nullopt;
-    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
 }
 
 } // namespace vorkel::inspector

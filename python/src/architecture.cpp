@@ -8,6 +8,17 @@
 #include "output_capture.h"
 
 namespace vorkel::python {
+namespace {
+
+// Where the last message of the library's text starts: each ends with a line
+// end, and the overlap message is four lines.
+std::size_t last_message_start(const std::string& text)
+{
+    const std::size_t at = text.rfind("Internal Error: overlapping tiles in architecture file\n");
+    return at == std::string::npos ? 0 : at;
+}
+
+} // namespace
 
 architecture::architecture(std::string label, std::vector<site_input> sites) : label_(std::move(label))
 {
@@ -54,6 +65,8 @@ architecture::use::~use()
 // contractSiteLocs does.
 void architecture::retire_grid()
 {
+    built_ = false;
+    overlap_.reset();
     if (current_) {
         VorkelPl_arch& k = current_->keeper;
         std::swap(k.xToTileX, arch_.xToTileX);
@@ -69,6 +82,7 @@ std::string architecture::build(const inspector::build_flags& flags)
     retire_grid();
     flags_ = flags;
     before_build_ = current();
+    diagnostics_.clear();
     std::string output;
     int code = 0;
     bool failed = false;
@@ -85,6 +99,21 @@ std::string architecture::build(const inspector::build_flags& flags)
     // What a failed build obtained stays held, as the library leaves it.
     if (arch_.xToTileX != nullptr || arch_.yToTileY != nullptr || arch_.plmtMatrix != nullptr)
         current_ = std::make_shared<grid_generation>();
+    // An overlap leaves a grid to show, read off the matrix and the message
+    // (the last the library wrote); any other failure none.
+    const bool overlap_stop = failed && code == 0 && arch_.plmtMatrix != nullptr;
+    if (!failed || overlap_stop) {
+        as_built_ = sites_;
+        diagnostics_ = output;
+        built_ = true;
+    }
+    if (overlap_stop) {
+        overlap_ = inspector::find_overlap(arch_, sites_.data(), as_built_.data(), sites_.size(), diagnostics_,
+                                           last_message_start(diagnostics_));
+        library_failure f(code, std::move(output), true);
+        f.overlap = overlap_;
+        throw f;
+    }
     if (failed)
         throw library_failure(code, std::move(output), arch_.plmtMatrix != nullptr);
     return output;
@@ -96,7 +125,6 @@ void architecture::clear_placements() { arch_.clrPlmtMatrix(); }
 
 std::string architecture::remove_site(std::size_t site_index, std::int32_t x, std::int32_t y)
 {
-    before_build_.reset();
     std::string output;
     try {
         output_capture capture(output);
@@ -109,7 +137,6 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
 
 bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& output)
 {
-    before_build_.reset();
     try {
         output_capture capture(output);
         return arch_.removeOverlapFromIOSites(site_index ? &sites_[*site_index] : nullptr);
@@ -118,7 +145,13 @@ bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& ou
     }
 }
 
-inspector::arch_description architecture::description() const { return before_build_ ? *before_build_ : current(); }
+std::optional<inspector::built_grid> architecture::built() const
+{
+    if (!built_)
+        return std::nullopt;
+    return inspector::built_grid(before_build_, flags_, arch_, sites_.data(), as_built_.data(), sites_.size(),
+                                 overlap_, diagnostics_);
+}
 
 inspector::arch_description architecture::current() const
 {
