@@ -1,80 +1,20 @@
-// Building the grid through the library's public members, with standard
-// output teed so that its diagnostics both appear as written and are kept;
+// Building the grid through the library's public members, with the library's
+// text shown as written and kept (library_text.h);
 // an overlap is read off what the build left (built_grid.cpp).
 #include "grid/grid_build.h"
 
 #include <vorkel/detail/domain_rules.h>
 
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "grid/library_text.h"
 #include "io/errors.h"
 
 namespace vorkel::inspector {
 namespace {
-
-// Passes every character on to `target` and keeps a copy. The library writes
-// each message whole and then flushes, so a flush ends a message: the tee
-// notes where the last one written starts.
-class tee_buffer : public std::streambuf {
-public:
-    tee_buffer(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
-        : target_(target), copy_(copy), next_(copy.size()), last_(last_message_at)
-    {
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        copy_.push_back(traits_type::to_char_type(c));
-        return target_->sputc(traits_type::to_char_type(c));
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        copy_.append(s, static_cast<std::size_t>(n));
-        return target_->sputn(s, n);
-    }
-    int sync() override
-    {
-        if (copy_.size() > next_) {
-            last_ = next_;
-            next_ = copy_.size();
-        }
-        return target_->pubsync();
-    }
-
-private:
-    std::streambuf* target_;
-    std::string& copy_;
-    std::size_t next_;  // where the message being written starts
-    std::size_t& last_; // where the last message flushed starts
-};
-
-// The library writes to std::cout; for as long as this lives, std::cout goes
-// through a tee.
-class diagnostics_capture {
-public:
-    diagnostics_capture(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
-        : tee_(target, copy, last_message_at), old_(std::cout.rdbuf(&tee_))
-    {
-    }
-    ~diagnostics_capture()
-    {
-        std::cout.flush();
-        std::cout.rdbuf(old_);
-    }
-    diagnostics_capture(const diagnostics_capture&) = delete;
-    diagnostics_capture& operator=(const diagnostics_capture&) = delete;
-
-private:
-    tee_buffer tee_;
-    std::streambuf* old_;
-};
 
 // Holds a caller's control set for as long as it lives.
 class hook_scope {
@@ -99,7 +39,7 @@ private:
 } // namespace
 
 grid_build::grid_build(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
-                   std::optional<build_hook> around_build)
+                       std::optional<build_hook> around_build)
     : description_(std::move(description)), flags_(flags)
 {
     // The site list is complete before the library sees a pointer into it.
@@ -111,9 +51,10 @@ grid_build::grid_build(arch_description description, build_flags flags, std::str
         arch_.sites.push_back(&s);
 
     const std::string& path = description_.path;
-    std::size_t last_message_at = 0;
+    // The library's text is shown as it is written and kept; the capture
+    // outlives the build so that the overlap message's start is still known.
+    library_text_capture capture(diagnostics_, diagnostics_to);
     try {
-        diagnostics_capture capture(diagnostics_to, diagnostics_, last_message_at);
         const hook_scope hook(around_build);
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
@@ -129,7 +70,8 @@ grid_build::grid_build(arch_description description, build_flags flags, std::str
         if (code != 0)
             throw limit_error(path + ": the library failed with code " + std::to_string(code));
         // The overlap message is the last the library wrote before its throw.
-        overlap_ = find_overlap(arch_, sites_.data(), sites_.data(), sites_.size(), diagnostics_, last_message_at);
+        overlap_ =
+            find_overlap(arch_, sites_.data(), sites_.data(), sites_.size(), diagnostics_, capture.last_message_at());
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {

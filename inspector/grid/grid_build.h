@@ -37,7 +37,7 @@ public:
     // obtained, or any other failure of the build throws input_error (the
     // architecture) or limit_error (memory).
     grid_build(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
-             std::optional<build_hook> around_build = std::nullopt);
+               std::optional<build_hook> around_build = std::nullopt);
     grid_build(const grid_build&) = delete;
     grid_build& operator=(const grid_build&) = delete;
 

@@ -5,20 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "output_capture.h"
+#include "grid/library_text.h"
 
 namespace vorkel::python {
-namespace {
-
-// Where the last message of the library's text starts: each ends with a line
-// end, and the overlap message is four lines.
-std::size_t last_message_start(const std::string& text)
-{
-    const std::size_t at = text.rfind("Internal Error: overlapping tiles in architecture file\n");
-    return at == std::string::npos ? 0 : at;
-}
-
-} // namespace
 
 architecture::architecture(std::string label, std::vector<site_input> sites) : label_(std::move(label))
 {
@@ -86,15 +75,19 @@ std::string architecture::build(const inspector::build_flags& flags)
     std::string output;
     int code = 0;
     bool failed = false;
-    try {
-        output_capture capture(output);
-        arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
-    } catch (int thrown) {
-        failed = true;
-        code = thrown;
-    } catch (const std::bad_alloc&) {
-        failed = true;
-        code = 1;
+    std::size_t message_at = 0;
+    {
+        inspector::library_text_capture capture(output);
+        try {
+            arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
+        } catch (int thrown) {
+            failed = true;
+            code = thrown;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            code = 1;
+        }
+        message_at = capture.last_message_at();
     }
     // What a failed build obtained stays held, as the library leaves it.
     if (arch_.xToTileX != nullptr || arch_.yToTileY != nullptr || arch_.plmtMatrix != nullptr)
@@ -108,8 +101,8 @@ std::string architecture::build(const inspector::build_flags& flags)
         built_ = true;
     }
     if (overlap_stop) {
-        overlap_ = inspector::find_overlap(arch_, sites_.data(), as_built_.data(), sites_.size(), diagnostics_,
-                                           last_message_start(diagnostics_));
+        overlap_ =
+            inspector::find_overlap(arch_, sites_.data(), as_built_.data(), sites_.size(), diagnostics_, message_at);
         library_failure f(code, std::move(output), true);
         f.overlap = overlap_;
         throw f;
@@ -127,7 +120,7 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
 {
     std::string output;
     try {
-        output_capture capture(output);
+        inspector::library_text_capture capture(output);
         arch_.removeSite(sites_[site_index].locs, x, y);
     } catch (const std::bad_alloc&) {
         throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
@@ -138,7 +131,7 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
 bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& output)
 {
     try {
-        output_capture capture(output);
+        inspector::library_text_capture capture(output);
         return arch_.removeOverlapFromIOSites(site_index ? &sites_[*site_index] : nullptr);
     } catch (const std::bad_alloc&) {
         throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
@@ -149,8 +142,8 @@ std::optional<inspector::built_grid> architecture::built() const
 {
     if (!built_)
         return std::nullopt;
-    return inspector::built_grid(before_build_, flags_, arch_, sites_.data(), as_built_.data(), sites_.size(),
-                                 overlap_, diagnostics_);
+    return inspector::built_grid(before_build_, flags_, arch_, sites_.data(), as_built_.data(), sites_.size(), overlap_,
+                                 diagnostics_);
 }
 
 inspector::arch_description architecture::current() const

@@ -24,7 +24,7 @@ TEST(GridBuild, AnOverlapIsRecordedWithWhereItsMessageStarts)
     const grid_build run(read_arch_text("arch.json", R"({"sites": [
                            {"name": "core", "locs": [[2, 3, 1, 1, 2, 1]]},
                            {"name": "memoryDmux", "locs": [[3, 3, 1, 1, 1, 1]]}]})"),
-                       build_flags{}, &shown);
+                         build_flags{}, &shown);
     ASSERT_TRUE(run.overlap_found());
     const overlap& o = *run.overlap_found();
     EXPECT_EQ(shown.str(), run.diagnostics()) << "the library's text is shown as written";
@@ -70,16 +70,19 @@ TEST(GridBuild, TheOverlapReadOffTheMatrixIsTheOneTheRecordingMeets)
          R"({"name": "core", "locs": [[0, 0, 1, 1, 4, 4]]}, {"name": "dsp", "locs": [[9, 9, 1, 1, 1, 1], [2, 3, 1, 1, 1, 1]]})",
          {}},
         {"two locations of one array on one tile (merged first columns)",
-         R"({"name": "core", "locs": [[5, 5, 1, 1, 1, 1], [0, 2, 1, 1, 3, 2]]})", {false, false, true}},
+         R"({"name": "core", "locs": [[5, 5, 1, 1, 1, 1], [0, 2, 1, 1, 3, 2]]})",
+         {false, false, true}},
         {"two locations of one array on one tile (a band)",
-         R"({"name": "core", "locs": [[0, 0, 1, 10, 2, 3]]})", {true, false, false}},
+         R"({"name": "core", "locs": [[0, 0, 1, 10, 2, 3]]})",
+         {true, false, false}},
         {"an array given twice", R"({"name": "core", "locs": [[0, 0, 2, 2, 2, 2], [0, 0, 2, 2, 2, 2]]})", {}},
         {"after one \"GlobalIO\" took over another's tile",
          R"({"name": "GlobalIO", "locs": [[4, 4, 1, 1, 1, 1]]}, {"name": "GlobalIO", "locs": [[4, 4, 1, 1, 1, 1]]},
             {"name": "core", "locs": [[1, 1, 3, 3, 2, 2]]})",
          {}},
         {"steps below 1 read as 1", R"({"name": "core", "locs": [[3, 3, 0, 0, 2, 2], [4, 4, 1, 1, 1, 1]]})", {}},
-        {"the holder's later array", R"({"name": "io", "locs": [[0, 0, 1, 1, 1, 1], [7, 7, 1, 1, 1, 1]]},
+        {"the holder's later array",
+         R"({"name": "io", "locs": [[0, 0, 1, 1, 1, 1], [7, 7, 1, 1, 1, 1]]},
             {"name": "core", "locs": [[6, 6, 1, 1, 2, 2]]})",
          {}},
     };
