@@ -20,10 +20,10 @@ namespace {
 // A block's look: its most frequent kind (or -1 when empty), whether it is
 // mixed (no kind holds three quarters of its occupied tiles), and how full it
 // is, in quarters. Thin kinds are drawn as lines and count for none of it.
-struct look {
+struct square_look {
     int kind = -1, fill = 0;
     bool mixed = false;
-    bool operator==(const look& o) const { return kind == o.kind && fill == o.fill && mixed == o.mixed; }
+    bool operator==(const square_look& o) const { return kind == o.kind && fill == o.fill && mixed == o.mixed; }
 };
 
 // Lines of one site type joined across blocks: a line continues the last
@@ -58,7 +58,7 @@ private:
     std::map<std::tuple<std::size_t, bool, std::int32_t>, std::size_t> open_;
 };
 
-void draw_lines(std::ostream& out, const colouring& c, const layout& L, const line_set& lines)
+void draw_lines(std::ostream& out, const look::colouring& c, const layout& L, const line_set& lines)
 {
     // A line is at least 2 pixels wide and 3 long, so that a short one (a
     // few I/O pads) still shows.
@@ -93,7 +93,7 @@ void draw_lines(std::ostream& out, const colouring& c, const layout& L, const li
 
 } // namespace
 
-void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, const layout& L,
+void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
                  progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
@@ -109,7 +109,7 @@ void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, c
     std::vector<line> lines;
     std::vector<int> per_column, per_row;
     std::vector<char> covered;
-    std::vector<look> looks(static_cast<std::size_t>(L.bcols) * static_cast<std::size_t>(L.brows));
+    std::vector<square_look> looks(static_cast<std::size_t>(L.bcols) * static_cast<std::size_t>(L.brows));
     line_set thin;
     // Blocks larger than this are left to their colours: a line of a block of
     // a million tiles is no line a reader could find again.
@@ -139,7 +139,7 @@ void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, c
             }
             count(progress, std::int64_t{w} * h);
 
-            look l;
+            square_look l;
             std::int64_t occupied = 0, most = 0;
             std::vector<std::int64_t> solid(present.size(), 0);
             for (std::size_t p = 0; p < present.size(); ++p) {
@@ -175,14 +175,14 @@ void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, c
     struct span {
         int bx, by, len;
     };
-    auto look_at = [&](int bx, int by) -> const look& {
+    auto look_at = [&](int bx, int by) -> const square_look& {
         return looks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)];
     };
     std::map<std::pair<int, int>, std::vector<span>> by_look; // (kind, fill) -> spans
     std::vector<span> hatched;
     for (int by = 0; by < L.brows; ++by)
         for (int bx = 0; bx < L.bcols;) {
-            const look& l = look_at(bx, by);
+            const square_look& l = look_at(bx, by);
             int len = 1;
             while (bx + len < L.bcols && look_at(bx + len, by) == l)
                 ++len;

@@ -44,7 +44,7 @@ std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
         return t + "no tile";
     t += "tile " + position(l.tile) + ", " +
          (l.cell && l.cell->siteType
-              ? display_name(l.cell->siteType->name) + " " + position({l.cell->locX, l.cell->locY})
+              ? look::display_name(l.cell->siteType->name) + " " + position({l.cell->locX, l.cell->locY})
               : std::string("empty"));
     return L.shows(l.tile) ? t : t + " (outside the region)";
 }
@@ -75,8 +75,8 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
     return labels;
 }
 
-texts gather(const built_grid& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
-             std::size_t legend_room)
+texts gather(const built_grid& run, const look::colouring& c, const layout& L,
+             const std::vector<lookup_answer>& lookups, std::size_t legend_room)
 {
     const int bx = L.block_x, by = L.block_y;
     const VorkelPl_arch& a = run.arch();
@@ -91,7 +91,7 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
                        square_text(bx, by) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap: " + overlap_description(run, *o, display_name) +
+        t.clash = "overlap: " + overlap_description(run, *o, look::display_name) +
                   (L.shows(o->tile) ? "; ringed in red" : "; outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
@@ -106,7 +106,7 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
     t.row_title = "tile row" + y_each;
 
     std::vector<legend_entry> notes;
-    notes.push_back({swatch::empty, empty_fill, "empty tile"});
+    notes.push_back({swatch::empty, look::empty_fill, "empty tile"});
     if (L.folded()) {
         notes.push_back({swatch::none, "", "a block takes the colour of its most frequent site type;"});
         notes.push_back({swatch::none, "", "one on a few tile columns or rows of it is drawn as lines"});
@@ -122,11 +122,11 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
     }
     if (const auto& o = run.overlap_found())
         notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],
-                         "overlap: " + display_name(run.site_at(o->incoming).name) + " (corner) on " +
-                             display_name(run.site_at(o->holder).name),
+                         "overlap: " + look::display_name(run.site_at(o->incoming).name) + " (corner) on " +
+                             look::display_name(run.site_at(o->holder).name),
                          c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
-        notes.push_back({swatch::lookup, lookup_ink, lookup_text(i, lookups[i], L)});
+        notes.push_back({swatch::lookup, look::lookup_ink, lookup_text(i, lookups[i], L)});
     if (lookups.size() > lookups_marked)
         notes.push_back({swatch::none, "",
                          "and " + counted(static_cast<std::int64_t>(lookups.size() - lookups_marked), "more lookup") +
@@ -152,7 +152,7 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
             rest_tiles += c.tiles[k];
             continue;
         }
-        const std::string name = display_name(name_shown(c.names[k]));
+        const std::string name = look::display_name(name_shown(c.names[k]));
         // A name cut for the legend is there whole once, in the entry's tooltip.
         t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile"), "",
                             name == c.names[k] ? "" : c.names[k]});
