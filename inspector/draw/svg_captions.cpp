@@ -99,7 +99,8 @@ texts gather(const built_grid& run, const look::colouring& c, const layout& L,
         t.col_index.push_back(std::to_string(L.x0 + l));
     for (std::int32_t l = 0; l < L.rows; l += by)
         t.row_index.push_back(std::to_string(L.y0 + l));
-    const std::string x_each = bx > 1 ? " (first of each block)" : "", y_each = by > 1 ? " (first of each block)" : "";
+    const std::string x_each = bx > 1 ? " (first of each square)" : "",
+                      y_each = by > 1 ? " (first of each square)" : "";
     t.x_title = "architecture x" + x_each;
     t.y_title = "architecture y" + y_each;
     t.column_title = "tile column" + x_each;
@@ -108,10 +109,9 @@ texts gather(const built_grid& run, const look::colouring& c, const layout& L,
     std::vector<legend_entry> notes;
     notes.push_back({swatch::empty, look::empty_fill, "empty tile"});
     if (L.folded()) {
-        notes.push_back({swatch::none, "", "a block takes the colour of its most frequent site type;"});
-        notes.push_back({swatch::none, "", "one on a few tile columns or rows of it is drawn as lines"});
-        notes.push_back({swatch::hatched, "#9a9a9a", "hatched: no site type holds 3/4 of the block"});
-        notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
+        notes.push_back({swatch::none, "", "a square shares its pixels among its site types"});
+        notes.push_back({swatch::none, "", "by the tiles they cover; a site type on a few"});
+        notes.push_back({swatch::none, "", "tile columns or rows of a square is drawn as lines"});
     } else {
         // Site types whose blocks cover several cells are drawn across them.
         bool blocks = false;

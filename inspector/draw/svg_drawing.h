@@ -56,8 +56,8 @@ void draw_tiles(std::ostream& out, const built_grid& run, const look::colouring&
 // Those blocks outlined with their roots dotted, drawn over the tiles and
 // the grid's frame.
 void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& L);
-// Blocks of L.block_x x L.block_y tiles, and over them the site types that
-// are thin against their blocks as lines; needs the pattern "mixed" defined.
+// Squares of L.block_x x L.block_y tiles, their pixels shared among their
+// site types, and over them the site types thin against a square as lines.
 void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
                  progress_counter* progress);
 // The clashing tile of an overlap, when the view shows it.

@@ -49,7 +49,7 @@ std::string square_text(int block_x, int block_y)
 {
     if (block_x == 1 && block_y == 1)
         return "one square per tile";
-    return "one square per block of " + std::to_string(block_x) + " x " + std::to_string(block_y) + " tiles";
+    return "one square per " + std::to_string(block_x) + " x " + std::to_string(block_y) + " tiles";
 }
 
 void plan(layout& L, const texts& t, int legend_rows)

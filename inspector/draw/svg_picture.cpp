@@ -104,15 +104,6 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
         switch (e.kind) {
         case swatch::none:
             break;
-        case swatch::pale:
-            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\" fill-opacity=\"0.4\" stroke=\"#666666\"/>\n";
-            break;
-        case swatch::hatched:
-            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\"/>\n<rect x=\"" << x << "\" y=\"" << y
-                << "\" width=\"14\" height=\"14\" fill=\"url(#mixed)\" stroke=\"#666666\"/>\n";
-            break;
         case swatch::overlap:
             out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
                 << "\"/>\n<polygon points=\"" << x + 14 << "," << y << " " << x + 14 << "," << y + 14 << " " << x << ","
@@ -159,9 +150,6 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << L.width << "\" height=\"" << L.height
         << "\" viewBox=\"0 0 " << L.width << " " << L.height << "\" font-family=\"" << sans << "\">\n"
-        << "<defs><pattern id=\"mixed\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-        << "patternTransform=\"rotate(45)\"><rect width=\"2\" height=\"6\" fill=\"#ffffff\" fill-opacity=\"0.8\"/>"
-        << "</pattern></defs>\n"
         << "<rect width=\"" << L.width << "\" height=\"" << L.height << "\" fill=\"#ffffff\"/>\n";
     draw_header(out, t, L);
     if (L.bcols == 0 || L.brows == 0) {

@@ -133,8 +133,8 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     const outcome r = grid({"large.json", "--svg", "large.svg"}, setup().in(dir));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("tiles: 3,000 columns x 3,000 rows = 9,000,000 matrix cells"), std::string::npos);
-    EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per block of 25 x 25 tiles; --region "
+    EXPECT_NE(r.out.find("one square per 25 x 25 tiles"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per 25 x 25 tiles; --region "
                      "TX0,TY0,TX1,TY1 draws a part tile by tile\n");
     const std::string picture = slurp(dir + "/large.svg");
     EXPECT_LT(picture.size(), 1u << 20) << "bytes";
@@ -142,7 +142,8 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     EXPECT_EQ(lines_in(picture, "#59a14f"), 4u) << "the ring: two rows, two columns";
     EXPECT_EQ(lines_in(picture, "#f28e2b"), 6u) << "each global pad";
     EXPECT_EQ(lines_in(picture, "#76b7b2"), 59u) << "each global mux column";
-    // Every memory column alike: on whole pixels, two wide.
+    // Every memory column alike: on whole pixels, one wide (a column of one
+    // tile in 25 gets its line of pixels, and no more).
     const std::string open = "<g fill=\"#b07aa1\">\n";
     const std::size_t at = picture.find(open);
     const std::string group = picture.substr(at, picture.find("</g>", at) - at);
@@ -150,7 +151,7 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     std::size_t columns = 0;
     for (std::sregex_iterator m(group.begin(), group.end(), column), end; m != end; ++m, ++columns) {
         EXPECT_EQ((*m)[1].str().substr((*m)[1].str().size() - 2), ".0") << (*m)[0];
-        EXPECT_EQ((*m)[2].str(), "2.0") << (*m)[0];
+        EXPECT_EQ((*m)[2].str(), "1.0") << (*m)[0];
     }
     EXPECT_EQ(columns, 59u);
     expect_good_svg(dir + "/large.svg");
