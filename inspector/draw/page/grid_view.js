@@ -89,7 +89,10 @@ class View {
     return m.columns > 0 && m.rows > 0 ? Math.min(this.plot.w / m.columns, this.plot.h / m.rows) : 16 * this.dpr;
   }
 
+  // Fits the whole grid into the plot. The view stays fitted, and fits itself
+  // again whenever the plot changes size, until it is zoomed or panned.
   fit() {
+    this.fitted = true;
     const m = this.model, P = this.plot;
     this.s = Math.min(this.fitScale(), this.maxScale);
     this.ox = P.l + (P.w - Math.max(m.columns, 0) * this.s) / 2;
@@ -100,6 +103,7 @@ class View {
   // Centres tile (tx, ty) (or only its column, or its row, for a null
   // component), zooming in to at least `least` CSS pixels per tile.
   centreOn(tx, ty, least) {
+    this.fitted = false;
     const P = this.plot;
     this.s = Math.min(Math.max(this.s, least * this.dpr), this.maxScale);
     if (tx !== null) this.ox = P.l + P.w / 2 - (tx + 0.5) * this.s;
@@ -108,6 +112,7 @@ class View {
   }
 
   zoomAt(px, py, factor) {
+    this.fitted = false;
     const s = Math.min(Math.max(this.s * factor, this.minScale), this.maxScale);
     const f = s / this.s;
     this.ox = px - (px - this.ox) * f;
@@ -118,7 +123,15 @@ class View {
 
   zoomCentre(factor) { this.zoomAt(this.plot.l + this.plot.w / 2, this.plot.t + this.plot.h / 2, factor); }
 
-  pan(dx, dy) { this.ox += dx; this.oy += dy; this.redraw(); }
+  pan(dx, dy) { this.fitted = false; this.ox += dx; this.oy += dy; this.redraw(); }
+
+  // After the canvas changed size: a page opened in a frame that gets its
+  // size later (a notebook's output) fitted itself to no room at all.
+  resized() {
+    this.layout();
+    if (this.fitted) this.fit();
+    this.redraw();
+  }
 
   // Pans by shares of the plot's smaller side.
   panShare(fx, fy) {

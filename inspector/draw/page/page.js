@@ -37,7 +37,9 @@ page.find = new Find.Find(page);
 SidePanel.write(page);
 Keys.install(page);
 view.mark({ lookups: model.lookups.map((l) => l.tile) });
-window.addEventListener('resize', () => { view.layout(); view.redraw(); });
+window.addEventListener('resize', () => view.resized());
+// A frame's size may change with no resize of its window seen yet.
+if (window.ResizeObserver) new ResizeObserver(() => view.resized()).observe($('grid'));
 
 document.title = `${data.architecture}: ${model.columns} x ${model.rows} tiles`;
 text($('title'), `${document.title}, flags: ${data.flags.text}`);

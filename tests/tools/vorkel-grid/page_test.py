@@ -500,6 +500,49 @@ class Page(unittest.TestCase):
                 body.send_keys("+")
                 time.sleep(0.1)
 
+    def test_inline_page_fits_its_frame_once_shown(self):
+        # A notebook shows its output in a sandboxed frame of its own that may
+        # get its size only after the page inside has opened: the page fits
+        # itself again, with no click, until the user moves the view.
+        import html
+        with open(page("fabric")) as f:
+            inner = f.read()
+        wrapper = os.path.join(work, "notebook.html")
+        with open(wrapper, "w") as f:
+            f.write('<!DOCTYPE html><html><body style="margin: 0"><div id="cell" style="width: 0; height: 0; '
+                    'overflow: hidden"><iframe id="out" style="width: 100%; height: 640px; border: 0" '
+                    f'sandbox="allow-scripts" srcdoc="{html.escape(inner, quote=True)}"></iframe></div>'
+                    '<script>setTimeout(() => { const c = document.getElementById("cell"); '
+                    'c.style.width = "960px"; c.style.height = "auto"; document.body.dataset.shown = 1; }, 400);'
+                    '</script></body></html>')
+        driver.set_window_size(1100, 800)
+        driver.get("file://" + wrapper)
+        try:
+            deadline = time.monotonic() + 30
+            while driver.execute_script("return document.body.dataset.shown") is None:
+                self.assertLess(time.monotonic(), deadline, "the notebook never showed its output")
+                time.sleep(0.05)
+            driver.switch_to.frame(driver.find_element("id", "out"))
+            while driver.execute_script("return document.documentElement.dataset.firstPaintMs") is None:
+                self.assertLess(time.monotonic(), deadline, "no first paint in the frame")
+                time.sleep(0.05)
+            time.sleep(0.3)
+            settle()
+            shoot("inline-fitted")
+            self.assertTrue(text("status").startswith("1 tile = "), text("status"))
+            m = driver.execute_script("return [vorkelPage.model.columns, vorkelPage.model.rows]")
+            extent = driver.execute_script("""
+                const c = document.getElementById('grid').getBoundingClientRect();
+                const a = vorkelPage.screenOf(-0.5, -0.5), b = vorkelPage.screenOf(arguments[0] - 0.5, arguments[1] - 0.5);
+                return [c.left, c.top, c.width, c.height, a.x, a.y, b.x, b.y];""", *m)
+            left, top, width, height, x0, y0, x1, y1 = extent
+            self.assertGreater(width, 600, "the frame's canvas has its width")
+            self.assertTrue(left <= x0 < x1 <= left + width and top <= y1 < y0 <= top + height,
+                            f"the whole grid inside the canvas: {extent}")
+            self.assertGreater(max((x1 - x0) / width, (y0 - y1) / height), 0.6, f"fitted to the frame: {extent}")
+        finally:
+            driver.switch_to.default_content()
+
     def test_touch_pans_and_pinches(self):
         open_page(page("fabric"))
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 2})
