@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "read/imported_arch.h"
+#include "read/read_messages.h"
 
 namespace vorkel::inspector::import {
 
@@ -20,6 +21,7 @@ struct vpr_choice {
     std::optional<std::int32_t> height;
     std::int32_t die = 0;
     std::int64_t max_cells = std::int64_t{1} << 25; // cells of the layout grid at most
+    const spelling* words = nullptr;                // how the messages name the choices; the command line's by default
 };
 
 // The layouts of a file, one line each, for --list-layouts:

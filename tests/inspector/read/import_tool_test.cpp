@@ -107,10 +107,35 @@ TEST(ImportTool, SiteMapGivesTheRecognisedNames)
     const outcome joined = grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=core,memory=core"});
     EXPECT_TRUE(has(joined.out, "2 site types")) << joined.out;
     EXPECT_TRUE(has(squeezed(joined.out), "io 2 32 32 32\ncore 3 51 51 51")) << joined.out;
-    const outcome typo = grid({fixtures + "small.xml", "--size", "12", "--site-map", "cbl=core"});
-    EXPECT_EQ(typo.status, 2);
-    EXPECT_TRUE(has(typo.err, "no site type named cbl")) << typo.err;
     EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "io"}).status, 2);
+}
+
+// Mistakes in a site map stop the build, saying what was meant: a recognised
+// name missed by case or spaces once built site types named Core and
+// " RegularIO" and exited 0.
+TEST(ImportTool, SiteMapMistakesAreRefusedWithTheWayOut)
+{
+    const struct {
+        const char* map;
+        const char* says;
+    } cases[] = {
+        {"cbl=core", "--site-map cbl=core: no site type named cbl (did you mean clb?)"},
+        {"clbb=core", "no site type named clbb (did you mean clb?)"},
+        {"zzz=core", "no site type named zzz; the file's site types: io, clb, memory"},
+        {"clb=Core", "--site-map clb=Core: \"Core\" differs from the recognised name core only in case or spaces"},
+        {"memory=memoryDMux", "the recognised name memoryDmux only in case"},
+        {"io=RegularIo", "the recognised name RegularIO only"},
+        {"io= RegularIO", "\" RegularIO\" differs from the recognised name RegularIO"},
+        {"io=GLOBALMUX ", "the recognised name GlobalMUX"},
+        {"clb=a\x01" "b", "--site-map clb=a\\x01b: the new name of clb: the name contains the control character \\u0001"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = grid({fixtures + "small.xml", "--size", "12", "--site-map", c.map});
+        EXPECT_EQ(o.status, 2) << c.map;
+        EXPECT_TRUE(has(o.err, c.says)) << c.map << ": " << o.err;
+    }
+    // A name that only looks like a recognised one from afar is the user's own.
+    EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=cores"}).status, 0);
 }
 
 TEST(ImportTool, WarningsAndErrorsNameTheirPlace)
