@@ -23,11 +23,11 @@ const view = new GridView.View($('grid'), model, ink, {
   hover: (tile) => page.readout.hover(tile),
   click: (tile) => page.readout.click(tile),
   siteColour: (s) => names.typeOf(s).colour,
-  drawn: (level) => {
+  drawn: () => {
     const s = view.scale;
     text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`
-      : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type of its tiles, in blocks of ` +
-        `${2 ** level} x ${2 ** level}`);
+      : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the site type covering most of its tiles, ` +
+        'one on whole tile columns or rows as a line');
   },
 });
 page.view = view;
