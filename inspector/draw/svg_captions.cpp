@@ -8,6 +8,7 @@
 
 #include "draw/svg_drawing.h"
 #include "draw/svg_markup.h"
+#include "grid/lookup_text.h"
 #include "grid/overlap_text.h"
 #include "grid/text_format.h"
 
@@ -37,15 +38,12 @@ std::vector<std::string> overlap_message(const built_grid& run)
     return lines;
 }
 
-std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
+std::string lookup_text(std::size_t i, const lookup_answer& l, const built_grid& run, const layout& L)
 {
     std::string t = std::to_string(i + 1) + ": " + position(l.loc) + " \u2192 ";
-    if (l.tile.x < 0 || l.tile.y < 0)
-        return t + "no tile";
-    t += "tile " + position(l.tile) + ", " +
-         (l.cell && l.cell->siteType
-              ? look::display_name(l.cell->siteType->name) + " " + position({l.cell->locX, l.cell->locY})
-              : std::string("empty"));
+    if (l.cell == nullptr)
+        return t + lookup_words(run, l, look::display_name);
+    t += "tile " + position(l.tile) + ", " + lookup_words(run, l, look::display_name);
     return L.shows(l.tile) ? t : t + " (outside the region)";
 }
 
@@ -126,7 +124,7 @@ texts gather(const built_grid& run, const look::colouring& c, const layout& L,
                              look::display_name(run.site_at(o->holder).name),
                          c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
-        notes.push_back({swatch::lookup, look::lookup_ink, lookup_text(i, lookups[i], L)});
+        notes.push_back({swatch::lookup, look::lookup_ink, lookup_text(i, lookups[i], run, L)});
     if (lookups.size() > lookups_marked)
         notes.push_back({swatch::none, "",
                          "and " + counted(static_cast<std::int64_t>(lookups.size() - lookups_marked), "more lookup") +

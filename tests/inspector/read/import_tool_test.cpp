@@ -110,6 +110,32 @@ TEST(ImportTool, SiteMapGivesTheRecognisedNames)
     EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "io"}).status, 2);
 }
 
+// A lookup says what the page says: an empty tile inside a block is covered
+// by it (it once read "empty tile"), and a location without a tile says which
+// coordinate has no line, beside what the row lookup gave.
+TEST(ImportTool, LookupsNameTheBlockAndTheMissingLine)
+{
+    const struct {
+        const char* at;
+        const char* says;
+    } cases[] = {
+        {"2,2", "(2, 2) -> tile (2, 2), row 2: empty tile, covered by the 4 x 6 block of PCIE (1, 1) on tile (1, 1)"},
+        {"4,6", "(4, 6) -> tile (4, 6), row 6: empty tile, covered by the 4 x 6 block of PCIE (1, 1) on tile (1, 1)"},
+        {"5,6", "(5, 6) -> tile (5, 6), row 6: clb (5, 6)"},
+        {"1,1", "(1, 1) -> tile (1, 1), row 1: PCIE (1, 1)"},
+        {"0,0", "(0, 0) -> tile (0, 0), row 0: empty tile"},
+        {"-1,5", "(-1, 5) -> tile (-1, -1), row 5: outside the grid (x -1 < 0); the row lookup of y 5 gives row 5"},
+        {"5,20", "(5, 20) -> tile (-1, -1), row -1: outside the grid (y 20 > 9, the last y); the row lookup of y 20 "
+                 "gives no row"},
+        {"12,-3", "outside the grid (x 12 > 11, the last x; y -3 < 0); the row lookup of y -3 gives no row"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = grid({fixtures + "pcie_block.xml", "--lookup", c.at});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(has(o.out, c.says)) << c.at << ": " << o.out;
+    }
+}
+
 // Mistakes in a site map stop the build, saying what was meant: a recognised
 // name missed by case or spaces once built site types named Core and
 // " RegularIO" and exited 0.

@@ -88,7 +88,7 @@ TEST(VorkelGridPicture, PicturesAreWellFormedAndRender)
          40},
         {"lookups: marked where they have a tile, all in the legend",
          {"examples/fabric.json", "--lookup", "2,56", "--lookup", "1,1", "--lookup", "0,160"},
-         {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)", "2: (1, 1) \u2192 no tile"}},
+         {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)", "2: (1, 1) \u2192 no tile (x 1 has no tile column; y 1 has no tile row)"}},
         {"one row of 300 tiles, folded", {dir + "/row.json"}, {"architecture y", "tile row"}},
         {"3000 site types: the legend keeps to the page", {dir + "/many.json"}, {" more site types: ", "s0: 1 tile"}},
     };
