@@ -252,11 +252,22 @@ void write_report(console& con, pending_outputs& out, const options& opt, const 
 // The closing messages and the exit status: an output not written outweighs
 // a fault the run found.
 int conclude(console& con, const built_grid& grid, const std::optional<check_result>& checked, bool written,
-             bool overlap_told)
+             bool overlap_told, bool extra_cells)
 {
     const std::string& path = grid.description().path;
     if (const auto& o = grid.overlap_found(); o && overlap_told)
         con.error(path + ": overlapping tiles: " + overlap_description(grid, *o));
+    // The library's words for it read like a crash; an iCE40 device's extra
+    // cells (a PLL on a global buffer's tile) meet other cells by design.
+    if (const auto& o = grid.overlap_found(); o && extra_cells) {
+        const std::string incoming = name_shown(grid.site_at(o->incoming).name);
+        const std::string holder = name_shown(grid.site_at(o->holder).name);
+        const bool shares = std::string(grid.site_at(o->holder).name) == detail::global_io;
+        con.error(path + ": the device puts " + incoming + " and " + holder + " on one tile, " + position(o->tile) +
+                  ", and a tile of the grid holds one location (only GlobalIO may stand on GlobalIO): build without "
+                  "--extra-cells" +
+                  (shares ? ", or map " + incoming + " onto GlobalIO with --site-map " + incoming + "=GlobalIO" : ""));
+    }
     if (checked && checked->mismatches > 0)
         con.error(path + ": --check found " + counted(checked->mismatches, "mismatch", "mismatches"));
     struct rusage usage { };
@@ -343,7 +354,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
                      page);
     }
     const bool written = out.finish();
-    return conclude(con, grid, checked, written, routing.library_to_stdout);
+    return conclude(con, grid, checked, written, routing.library_to_stdout, opt.imports.extra_cells);
 }
 
 void add_options(CLI::App& app, options& opt)
@@ -361,7 +372,8 @@ void add_options(CLI::App& app, options& opt)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
-    app.add_flag("--json", opt.json, "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
+    app.add_flag("--json", opt.json,
+                 "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
         ->type_name("FILE");

@@ -136,6 +136,26 @@ TEST(ImportTool, LookupsNameTheBlockAndTheMissingLine)
     }
 }
 
+// An iCE40 device's extra cell on another cell's tile stops the build with
+// the library's overlap message, which reads like a crash: the tool says what
+// it is and the way out.
+TEST(ImportTool, AnExtraCellOnATakenTileIsExplained)
+{
+    const std::string dir = scratch();
+    std::string db = slurp(fixtures + "tiny.chipdb");
+    const std::string pll = ".extra_cell 2 5 PLL";
+    db.replace(db.find(pll), pll.size(), ".extra_cell 5 3 PLL"); // the tile of a global buffer's input
+    spill(dir + "/pll.chipdb", db);
+    const outcome o = grid({dir + "/pll.chipdb", "--extra-cells", "-o", "/dev/null"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(has(o.err, "pll.chipdb: the device puts PLL and GlobalIO on one tile, (5, 3), and a tile of the grid "
+                           "holds one location (only GlobalIO may stand on GlobalIO): build without --extra-cells, or "
+                           "map PLL onto GlobalIO with --site-map PLL=GlobalIO\n"))
+        << o.err;
+    EXPECT_EQ(grid({dir + "/pll.chipdb", "--extra-cells", "--site-map", "PLL=GlobalIO", "-q"}).status, 0);
+    EXPECT_EQ(grid({dir + "/pll.chipdb", "-q"}).status, 0);
+}
+
 // Mistakes in a site map stop the build, saying what was meant: a recognised
 // name missed by case or spaces once built site types named Core and
 // " RegularIO" and exited 0.
@@ -153,7 +173,9 @@ TEST(ImportTool, SiteMapMistakesAreRefusedWithTheWayOut)
         {"io=RegularIo", "the recognised name RegularIO only"},
         {"io= RegularIO", "\" RegularIO\" differs from the recognised name RegularIO"},
         {"io=GLOBALMUX ", "the recognised name GlobalMUX"},
-        {"clb=a\x01" "b", "--site-map clb=a\\x01b: the new name of clb: the name contains the control character \\u0001"},
+        {"clb=a\x01"
+         "b",
+         "--site-map clb=a\\x01b: the new name of clb: the name contains the control character \\u0001"},
     };
     for (const auto& c : cases) {
         const outcome o = grid({fixtures + "small.xml", "--size", "12", "--site-map", c.map});
