@@ -103,6 +103,16 @@ void write_summary(std::ostream& out, const report_input& in)
         };
         out << "highest tile row: " << row(detail::core) << ", " << row(detail::memory_dmux) << "\n";
     }
+    // An imported file's tile names are its author's: the library's meanings
+    // (the I/O cut, the banded GlobalMUX, the highest rows) wait for a map.
+    bool recognised = false;
+    for (const site_description& s : run.description().sites)
+        for (const char* name :
+             {detail::core, detail::memory_dmux, detail::regular_io, detail::global_io, detail::global_mux})
+            recognised = recognised || s.name == name;
+    if (!recognised && run.site_count() > 0)
+        out << "names: none is one the library recognises (core, memoryDmux, RegularIO, GlobalIO, GlobalMUX); "
+               "--site-map FROM=TO gives them (docs/importing.md)\n";
     out << "\n";
     write_sites(out, run);
 

@@ -103,6 +103,13 @@ TEST(ImportTool, SiteMapGivesTheRecognisedNames)
         grid({fixtures + "small.xml", "--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(has(o.out, "highest tile row: core 6, memoryDmux 5")) << o.out;
+    EXPECT_FALSE(has(o.out, "names: none")) << o.out;
+    // Unmapped, the summary says why its highest rows read none.
+    const outcome unmapped = grid({fixtures + "small.xml", "--size", "12"});
+    EXPECT_TRUE(has(unmapped.out, "highest tile row: core none, memoryDmux none\nnames: none is one the library "
+                                  "recognises (core, memoryDmux, RegularIO, GlobalIO, GlobalMUX); --site-map FROM=TO "
+                                  "gives them (docs/importing.md)\n"))
+        << unmapped.out;
     // Two names onto one site type join their arrays.
     const outcome joined = grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=core,memory=core"});
     EXPECT_TRUE(has(joined.out, "2 site types")) << joined.out;
@@ -225,7 +232,14 @@ void expect_round_trip(const std::vector<std::string>& import_args, const std::s
     second.insert(second.end(), {"--write-arch", "again.json"});
     const outcome b = grid(second, setup().in(dir).input(arch));
     ASSERT_EQ(b.status, status) << b.err;
-    EXPECT_EQ(a.err, b.err);
+    // The one line that tells how the original was read: what --extra-cells
+    // met, which the JSON written from it cannot know.
+    std::string told = a.err;
+    if (const std::size_t at = told.find(": the device puts "); at != std::string::npos) {
+        const std::size_t from = told.rfind('\n', at), to = told.find('\n', at);
+        told.erase(from == std::string::npos ? 0 : from + 1, to - (from == std::string::npos ? 0 : from + 1) + 1);
+    }
+    EXPECT_EQ(told, b.err);
     EXPECT_EQ(slurp(dir + "/report.json"), report);
     EXPECT_EQ(slurp(dir + "/picture.svg"), picture);
     EXPECT_EQ(slurp(dir + "/page.html"), page);
