@@ -14,9 +14,11 @@ namespace {
 // first_ of an array no point has cut yet, and of one whose only location was cut.
 constexpr std::int32_t whole = -1;
 constexpr std::int32_t gone = -2;
-// tree_ of an array cut only once so far: most arrays are, and a chain of at
-// most four pieces needs no tree until a second point comes.
+// tree_ of an array whose chain is still short: most arrays are cut only a
+// few times, and a look along a few pieces costs less than keeping a tree.
 constexpr std::int32_t no_tree_yet = -2;
+// The longest chain looked along before its array gets a tree.
+constexpr std::int32_t longest_chain = 12;
 
 constexpr std::size_t most_pieces = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -41,7 +43,7 @@ std::uint64_t priority_of(std::int32_t slot)
 cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach,
                          std::int64_t points)
     : list_(list), arch_(arch), index_(list, reach), first_(list.size(), whole), tree_(list.size(), no_tree_yet),
-      alive_(list.size())
+      chain_(list.size(), 0), alive_(list.size())
 {
     // The first cut of an array makes up to four pieces, a later one up to
     // three more; room for that without regrowing, within reason.
@@ -90,19 +92,31 @@ void cut_session::cut(std::int32_t x, std::int32_t y)
         }
         if (first == gone)
             continue;
+        const siteLoc& a = list_[static_cast<std::size_t>(array)];
+        const std::int64_t sx = cut_x_step(a.xStep), sy = cut_y_step(a.yStep);
+        // A gone piece has no columns, so no box.
+        auto holds = [&](const piece& p) {
+            return x >= p.x && y >= p.y && x <= p.x + sx * (p.columns - 1) && y <= p.y + sy * (p.rows - 1);
+        };
         std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
         if (tree == no_tree_yet) {
+            if (chain_[static_cast<std::size_t>(array)] <= longest_chain) {
+                // The pieces' boxes are disjoint, so the one that holds the
+                // point is the only one, found along the chain as in the tree.
+                for (std::int32_t s = first; s >= 0; s = pieces_[static_cast<std::size_t>(s)].next)
+                    if (holds(pieces_[static_cast<std::size_t>(s)])) {
+                        cut_piece(array, s, x, y);
+                        break;
+                    }
+                continue;
+            }
             tree = -1;
             for (std::int32_t s = first; s >= 0; s = pieces_[static_cast<std::size_t>(s)].next)
-                tree_insert(tree, s);
+                if (pieces_[static_cast<std::size_t>(s)].columns != 0)
+                    tree_insert(tree, s);
         }
-        const std::int32_t slot = last_at_or_before(tree_[static_cast<std::size_t>(array)], key);
-        if (slot < 0)
-            continue;
-        const piece& p = pieces_[static_cast<std::size_t>(slot)];
-        const siteLoc& a = list_[static_cast<std::size_t>(array)];
-        if (x >= p.x && y >= p.y && x <= p.x + std::int64_t{cut_x_step(a.xStep)} * (p.columns - 1) &&
-            y <= p.y + std::int64_t{cut_y_step(a.yStep)} * (p.rows - 1))
+        const std::int32_t slot = last_at_or_before(tree, key);
+        if (slot >= 0 && holds(pieces_[static_cast<std::size_t>(slot)]))
             cut_piece(array, slot, x, y);
     }
 }
@@ -121,6 +135,7 @@ void cut_session::cut_whole(std::int32_t array, std::int32_t x, std::int32_t y)
     for (int i = cut.count - 1; i >= 0; --i)
         after = add_piece(cut.piece[i], after);
     first_[static_cast<std::size_t>(array)] = after;
+    chain_[static_cast<std::size_t>(array)] = cut.count;
     alive_ += static_cast<std::size_t>(cut.count) - 1;
 }
 
@@ -134,7 +149,8 @@ void cut_session::cut_piece(std::int32_t array, std::int32_t slot, std::int32_t 
     note_diagnostics(cut);
     std::int32_t& tree = tree_[static_cast<std::size_t>(array)];
     if (cut.count == 0) {
-        tree_erase(tree, slot);
+        if (tree != no_tree_yet)
+            tree_erase(tree, slot);
         pieces_[static_cast<std::size_t>(slot)].columns = 0;
         --alive_;
         return;
@@ -144,8 +160,11 @@ void cut_session::cut_piece(std::int32_t array, std::int32_t slot, std::int32_t 
         after = add_piece(cut.piece[i], after);
     piece& p = pieces_[static_cast<std::size_t>(slot)];
     p = {cut.piece[0].xStart, cut.piece[0].yStart, cut.piece[0].xCount, cut.piece[0].yCount, after, p.low, p.high};
-    for (std::int32_t s = after, i = 1; i < cut.count; s = pieces_[static_cast<std::size_t>(s)].next, ++i)
-        tree_insert(tree, s);
+    if (tree == no_tree_yet)
+        chain_[static_cast<std::size_t>(array)] += cut.count - 1;
+    else
+        for (std::int32_t s = after, i = 1; i < cut.count; s = pieces_[static_cast<std::size_t>(s)].next, ++i)
+            tree_insert(tree, s);
     alive_ += static_cast<std::size_t>(cut.count) - 1;
 }
 

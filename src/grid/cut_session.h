@@ -25,7 +25,8 @@ namespace vorkel::detail {
 // two sides of its own row, and a part of a row only into its two sides). So
 // among an array's pieces ordered by their first row and then their first
 // column, the one that holds a point, if any, is the last one that starts at
-// or before the point: a search tree per array finds it. Each array also
+// or before the point: a search tree per array finds it, once the array has
+// more than a few pieces (until then a look along them is quicker). Each array also
 // keeps its pieces in a chain, in list order, and a piece is replaced in
 // place by its own pieces. An array no point reaches costs nothing beyond its
 // place in the index.
@@ -68,6 +69,7 @@ private:
     cut_index index_;
     std::vector<std::int32_t> first_; // per array: its first piece; whole or gone (below) until then
     std::vector<std::int32_t> tree_;  // per array: the root of its pieces' search tree, -1 when empty
+    std::vector<std::int32_t> chain_; // per array without a tree: the pieces in its chain, gone ones included
     std::vector<piece> pieces_;
     std::vector<std::int32_t> hits_;
     std::vector<bool> diagnostics_; // true: " Error" (a right piece), false: "Error"
