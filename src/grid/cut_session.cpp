@@ -19,6 +19,9 @@ constexpr std::int32_t gone = -2;
 constexpr std::int32_t no_tree_yet = -2;
 // The longest chain looked along before its array gets a tree.
 constexpr std::int32_t longest_chain = 12;
+// The most points of one array that the deferred cut looks along its pieces
+// for; an array with more gets a search tree.
+constexpr std::ptrdiff_t most_points_looked_along = 24;
 
 constexpr std::size_t most_pieces = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -43,8 +46,10 @@ std::uint64_t priority_of(std::int32_t slot)
 cut_session::cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach,
                          std::int64_t points)
     : list_(list), arch_(arch), index_(list, reach), first_(list.size(), whole), tree_(list.size(), no_tree_yet),
-      chain_(list.size(), 0), alive_(list.size())
+      chain_(list.size(), 0), alive_(list.size()), deferred_(arch.yToTileY == nullptr)
 {
+    if (deferred_)
+        return; // no pieces are kept along the walk
     // The first cut of an array makes up to four pieces, a later one up to
     // three more; room for that without regrowing, within reason.
     const std::int64_t expected = std::min<std::int64_t>(points, static_cast<std::int64_t>(list.size()) * 4);
@@ -68,6 +73,8 @@ siteLoc cut_session::loc_of(std::int32_t array, const piece& p) const
 
 void cut_session::note_diagnostics(const pieces& cut)
 {
+    if (arch_.yToTileY == nullptr)
+        return; // no grid held: the row diagnostic never speaks
     for (int i = 0; i < cut.count; ++i)
         if (cut.kind[i] == piece_kind::left || cut.kind[i] == piece_kind::right)
             if (row_lacks_tile(arch_, cut.band_y))
@@ -76,22 +83,45 @@ void cut_session::note_diagnostics(const pieces& cut)
 
 void cut_session::cut(std::int32_t x, std::int32_t y)
 {
+    if (deferred_) {
+        defer(x, y);
+        return;
+    }
     hits_.clear();
     index_.for_each_containing(x, y, [this](std::int32_t array) { hits_.push_back(array); });
     if (hits_.empty())
         return;
-    // The one-at-a-time cut meets the arrays in list order, and writes their diagnostics so.
-    if (hits_.size() > 1)
+    // The one-at-a-time cut meets the arrays in list order, and writes their
+    // diagnostics so. A point mostly lies in a few arrays: sorted in place,
+    // without the library sort's moves of whole ranges.
+    if (hits_.size() > 16) {
         std::sort(hits_.begin(), hits_.end());
+    } else {
+        for (std::size_t i = 1; i < hits_.size(); ++i) {
+            const std::int32_t h = hits_[i];
+            std::size_t j = i;
+            for (; j > 0 && hits_[j - 1] > h; --j)
+                hits_[j] = hits_[j - 1];
+            hits_[j] = h;
+        }
+    }
     const std::uint64_t key = key_of(x, y);
-    for (const std::int32_t array : hits_) {
+    for (const std::int32_t array : hits_)
+        cut_array(array, x, y, key);
+}
+
+// The point's cut of one array whose box holds it: of the array itself, or
+// of the one piece of it that holds the point, if any.
+void cut_session::cut_array(std::int32_t array, std::int32_t x, std::int32_t y, std::uint64_t key)
+{
+    {
         const std::int32_t first = first_[static_cast<std::size_t>(array)];
         if (first == whole) {
             cut_whole(array, x, y);
-            continue;
+            return;
         }
         if (first == gone)
-            continue;
+            return;
         const siteLoc& a = list_[static_cast<std::size_t>(array)];
         const std::int64_t sx = cut_x_step(a.xStep), sy = cut_y_step(a.yStep);
         // A gone piece has no columns, so no box.
@@ -108,7 +138,7 @@ void cut_session::cut(std::int32_t x, std::int32_t y)
                         cut_piece(array, s, x, y);
                         break;
                     }
-                continue;
+                return;
             }
             tree = -1;
             for (std::int32_t s = first; s >= 0; s = pieces_[static_cast<std::size_t>(s)].next)
@@ -244,8 +274,114 @@ void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
     *link = tree_merge(p.low, p.high);
 }
 
-void cut_session::finish(std::vector<siteLoc>& list) const
+void cut_session::defer(std::int32_t x, std::int32_t y)
 {
+    const std::size_t before = deferred_hits_.size();
+    index_.for_each_containing(x, y, [this](std::int32_t array) {
+        deferred_hits_.push_back({array, static_cast<std::int32_t>(points_.size())});
+    });
+    if (deferred_hits_.size() == before)
+        return;
+    if (points_.size() >= most_pieces || deferred_hits_.size() > most_pieces)
+        throw std::bad_alloc();
+    points_.push_back({x, y});
+}
+
+// An array's points, in the order they came, cut out of its own list of
+// pieces: the pieces of one array stay together and in their order in the
+// result, and a point replaces the one piece that holds it by its own pieces.
+// The pieces of an array of one row are parts of that row from left to right,
+// and those of an array of one column bands from bottom to top, so there the
+// piece is found by halving; otherwise by a look along the few pieces.
+void cut_session::cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end,
+                          std::vector<siteLoc>& out)
+{
+    const auto from = static_cast<std::ptrdiff_t>(out.size());
+    out.push_back(with_cut_steps(a));
+    const bool one_row = a.yCount == 1, one_column = a.xCount == 1;
+    for (; point != end; ++point) {
+        const coord_t c = points_[*point];
+        auto holds = [&c](const siteLoc& p) {
+            return c.x >= p.xStart && c.y >= p.yStart &&
+                   c.x <= p.xStart + std::int64_t{p.xStep} * (std::int64_t{p.xCount} - 1) &&
+                   c.y <= p.yStart + std::int64_t{p.yStep} * (std::int64_t{p.yCount} - 1);
+        };
+        auto at = out.end();
+        if (one_row || one_column) {
+            // The last piece that starts at or before the point.
+            const auto after =
+                std::upper_bound(out.begin() + from, out.end(), c, [one_row](coord_t q, const siteLoc& p) {
+                    return one_row ? q.x < p.xStart : q.y < p.yStart;
+                });
+            if (after != out.begin() + from && holds(*(after - 1)))
+                at = after - 1;
+        } else {
+            at = std::find_if(out.begin() + from, out.end(), holds);
+        }
+        if (at == out.end())
+            continue;
+        const pieces cut = cut_pieces(*at, c.x, c.y);
+        if (cut.count == 0) {
+            out.erase(at);
+        } else {
+            *at = cut.piece[0];
+            out.insert(at + 1, cut.piece + 1, cut.piece + cut.count);
+        }
+    }
+}
+
+// The deferred cut: the hits sorted by array (keeping the order of the
+// points), then every array cut by its own points, in list order, straight
+// into the result.
+void cut_session::finish_deferred(std::vector<siteLoc>& list)
+{
+    const std::size_t n = list_.size();
+    std::vector<std::uint32_t> start(n + 1, 0);
+    for (const deferred_hit& h : deferred_hits_)
+        ++start[static_cast<std::size_t>(h.array) + 1];
+    for (std::size_t i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    std::vector<std::uint32_t> points(deferred_hits_.size());
+    {
+        std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
+        for (const deferred_hit& h : deferred_hits_)
+            points[cursor[static_cast<std::size_t>(h.array)]++] = static_cast<std::uint32_t>(h.point);
+    }
+    std::vector<deferred_hit>().swap(deferred_hits_);
+
+    std::vector<siteLoc> result;
+    result.reserve(n + points.size());
+    for (std::size_t array = 0; array < n; ++array) {
+        const std::uint32_t* first = points.data() + start[array];
+        const std::uint32_t* last = points.data() + start[array + 1];
+        if (first == last) {
+            result.push_back(with_cut_steps(list_[array]));
+        } else if (last - first <= most_points_looked_along || list_[array].xCount == 1 || list_[array].yCount == 1) {
+            cut_few(list_[array], first, last, result);
+        } else {
+            // Many points in one array: its chain and its search tree, as
+            // along the walk, then the chain into the result.
+            const auto a = static_cast<std::int32_t>(array);
+            for (const std::uint32_t* p = first; p != last; ++p) {
+                const coord_t c = points_[*p];
+                cut_array(a, c.x, c.y, key_of(c.x, c.y));
+            }
+            const std::int32_t chain = first_[array];
+            for (std::int32_t slot = chain; slot >= 0; slot = pieces_[static_cast<std::size_t>(slot)].next)
+                if (pieces_[static_cast<std::size_t>(slot)].columns != 0)
+                    result.push_back(loc_of(a, pieces_[static_cast<std::size_t>(slot)]));
+            pieces_.clear(); // no other array refers to them
+        }
+    }
+    list.swap(result);
+}
+
+void cut_session::finish(std::vector<siteLoc>& list)
+{
+    if (deferred_) {
+        finish_deferred(list);
+        return;
+    }
     std::vector<siteLoc> result;
     result.reserve(alive_);
     for (std::size_t array = 0; array < first_.size(); ++array) {

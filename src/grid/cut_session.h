@@ -31,7 +31,11 @@ namespace vorkel::detail {
 // place by its own pieces. An array no point reaches costs nothing beyond its
 // place in the index.
 //
-// Positions are 32-bit: past 2^31 - 1 pieces in one session it refuses with
+// Without a grid held, the walk only notes the arrays each point lies in and
+// finish() cuts array after array by its own points: the pieces of one array
+// are then close together, where along the walk they are spread over all.
+//
+// Positions are 32-bit: past 2^31 - 1 pieces (or points or hits) in one session it refuses with
 // std::bad_alloc, as memory not obtained would be, and the cut carries on
 // without it.
 class cut_session {
@@ -40,7 +44,7 @@ public:
     // many there are, to size the room for pieces.
     cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach, std::int64_t points);
     void cut(std::int32_t x, std::int32_t y);
-    void finish(std::vector<siteLoc>& list) const;
+    void finish(std::vector<siteLoc>& list);
 
 private:
     // A piece has the steps of its array, which are not repeated here: 28
@@ -52,6 +56,15 @@ private:
         std::int32_t low, high;     // the search tree: pieces that start before, and after
     };
 
+    // A point and an array whose box holds it, noted along the walk.
+    struct deferred_hit {
+        std::int32_t array, point;
+    };
+
+    void cut_array(std::int32_t array, std::int32_t x, std::int32_t y, std::uint64_t key);
+    void defer(std::int32_t x, std::int32_t y);
+    void cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end, std::vector<siteLoc>& out);
+    void finish_deferred(std::vector<siteLoc>& list);
     std::int32_t add_piece(const siteLoc& loc, std::int32_t next);
     siteLoc loc_of(std::int32_t array, const piece& p) const;
     void cut_whole(std::int32_t array, std::int32_t x, std::int32_t y);
@@ -74,6 +87,12 @@ private:
     std::vector<std::int32_t> hits_;
     std::vector<bool> diagnostics_; // true: " Error" (a right piece), false: "Error"
     std::size_t alive_ = 0;         // arrays in the result
+    // Without a grid no row diagnostic can speak, so the order in which the
+    // arrays are cut is free: the walk only notes which arrays each point
+    // lies in, and finish() cuts each array by its own points, in order.
+    bool deferred_;
+    std::vector<deferred_hit> deferred_hits_;
+    std::vector<coord_t> points_; // the points that lie in some array, in the walk's order
 };
 
 } // namespace vorkel::detail
