@@ -276,14 +276,13 @@ void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
 
 void cut_session::defer(std::int32_t x, std::int32_t y)
 {
-    const std::size_t before = deferred_hits_.size();
-    index_.for_each_containing(x, y, [this](std::int32_t array) {
-        deferred_hits_.push_back({array, static_cast<std::int32_t>(points_.size())});
-    });
-    if (deferred_hits_.size() == before)
+    const std::size_t before = hit_arrays_.size();
+    index_.append_containing(x, y, hit_arrays_);
+    if (hit_arrays_.size() == before)
         return;
-    if (points_.size() >= most_pieces || deferred_hits_.size() > most_pieces)
+    if (points_.size() >= most_pieces || hit_arrays_.size() > most_pieces)
         throw std::bad_alloc();
+    hit_points_.resize(hit_arrays_.size(), static_cast<std::int32_t>(points_.size()));
     points_.push_back({x, y});
 }
 
@@ -323,10 +322,18 @@ void cut_session::cut_few(const siteLoc& a, const std::uint32_t* point, const st
         const pieces cut = cut_pieces(*at, c.x, c.y);
         if (cut.count == 0) {
             out.erase(at);
-        } else {
-            *at = cut.piece[0];
-            out.insert(at + 1, cut.piece + 1, cut.piece + cut.count);
+            continue;
         }
+        // The pieces after it move up to make room (the room is reserved,
+        // and the move is short: only this array's pieces follow).
+        const auto k = static_cast<std::size_t>(at - out.begin());
+        const auto more = static_cast<std::size_t>(cut.count - 1);
+        for (std::size_t i = 0; i < more; ++i)
+            out.push_back(cut.piece[0]);
+        for (std::size_t i = out.size() - 1; i > k + more; --i)
+            out[i] = out[i - more];
+        for (std::size_t i = 0; i <= more; ++i)
+            out[k + i] = cut.piece[i];
     }
 }
 
@@ -337,20 +344,23 @@ void cut_session::finish_deferred(std::vector<siteLoc>& list)
 {
     const std::size_t n = list_.size();
     std::vector<std::uint32_t> start(n + 1, 0);
-    for (const deferred_hit& h : deferred_hits_)
-        ++start[static_cast<std::size_t>(h.array) + 1];
+    for (const std::int32_t array : hit_arrays_)
+        ++start[static_cast<std::size_t>(array) + 1];
     for (std::size_t i = 0; i < n; ++i)
         start[i + 1] += start[i];
-    std::vector<std::uint32_t> points(deferred_hits_.size());
+    std::vector<std::uint32_t> points(hit_arrays_.size());
     {
         std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
-        for (const deferred_hit& h : deferred_hits_)
-            points[cursor[static_cast<std::size_t>(h.array)]++] = static_cast<std::uint32_t>(h.point);
+        for (std::size_t h = 0; h < hit_arrays_.size(); ++h)
+            points[cursor[static_cast<std::size_t>(hit_arrays_[h])]++] = static_cast<std::uint32_t>(hit_points_[h]);
     }
-    std::vector<deferred_hit>().swap(deferred_hits_);
+    std::vector<std::int32_t>().swap(hit_arrays_);
+    std::vector<std::int32_t>().swap(hit_points_);
 
+    // A point adds at most three pieces to an array it lies in, so this
+    // room is never outgrown; what goes unused is never touched.
     std::vector<siteLoc> result;
-    result.reserve(n + points.size());
+    result.reserve(n + 3 * points.size());
     for (std::size_t array = 0; array < n; ++array) {
         const std::uint32_t* first = points.data() + start[array];
         const std::uint32_t* last = points.data() + start[array + 1];

@@ -56,11 +56,6 @@ private:
         std::int32_t low, high;     // the search tree: pieces that start before, and after
     };
 
-    // A point and an array whose box holds it, noted along the walk.
-    struct deferred_hit {
-        std::int32_t array, point;
-    };
-
     void cut_array(std::int32_t array, std::int32_t x, std::int32_t y, std::uint64_t key);
     void defer(std::int32_t x, std::int32_t y);
     void cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end, std::vector<siteLoc>& out);
@@ -91,8 +86,8 @@ private:
     // arrays are cut is free: the walk only notes which arrays each point
     // lies in, and finish() cuts each array by its own points, in order.
     bool deferred_;
-    std::vector<deferred_hit> deferred_hits_;
-    std::vector<coord_t> points_; // the points that lie in some array, in the walk's order
+    std::vector<std::int32_t> hit_arrays_, hit_points_; // an array a point lies in, and the point
+    std::vector<coord_t> points_;                       // the points that lie in some array, in the walk's order
 };
 
 } // namespace vorkel::detail
