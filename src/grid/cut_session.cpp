@@ -276,13 +276,16 @@ void cut_session::tree_erase(std::int32_t& tree, std::int32_t slot)
 
 void cut_session::defer(std::int32_t x, std::int32_t y)
 {
-    const std::size_t before = hit_arrays_.size();
-    index_.append_containing(x, y, hit_arrays_);
-    if (hit_arrays_.size() == before)
+    const std::size_t before = hits_used_;
+    hits_used_ = index_.append_containing(x, y, hit_arrays_, hits_used_);
+    if (hits_used_ == before)
         return;
-    if (points_.size() >= most_pieces || hit_arrays_.size() > most_pieces)
+    if (points_.size() >= most_pieces || hits_used_ > most_pieces)
         throw std::bad_alloc();
-    hit_points_.resize(hit_arrays_.size(), static_cast<std::int32_t>(points_.size()));
+    if (hit_points_.size() < hits_used_)
+        hit_points_.resize(hit_arrays_.size());
+    std::fill(hit_points_.begin() + static_cast<std::ptrdiff_t>(before),
+              hit_points_.begin() + static_cast<std::ptrdiff_t>(hits_used_), static_cast<std::int32_t>(points_.size()));
     points_.push_back({x, y});
 }
 
@@ -344,14 +347,14 @@ void cut_session::finish_deferred(std::vector<siteLoc>& list)
 {
     const std::size_t n = list_.size();
     std::vector<std::uint32_t> start(n + 1, 0);
-    for (const std::int32_t array : hit_arrays_)
-        ++start[static_cast<std::size_t>(array) + 1];
+    for (std::size_t h = 0; h < hits_used_; ++h)
+        ++start[static_cast<std::size_t>(hit_arrays_[h]) + 1];
     for (std::size_t i = 0; i < n; ++i)
         start[i + 1] += start[i];
-    std::vector<std::uint32_t> points(hit_arrays_.size());
+    std::vector<std::uint32_t> points(hits_used_);
     {
         std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
-        for (std::size_t h = 0; h < hit_arrays_.size(); ++h)
+        for (std::size_t h = 0; h < hits_used_; ++h)
             points[cursor[static_cast<std::size_t>(hit_arrays_[h])]++] = static_cast<std::uint32_t>(hit_points_[h]);
     }
     std::vector<std::int32_t>().swap(hit_arrays_);
@@ -366,6 +369,11 @@ void cut_session::finish_deferred(std::vector<siteLoc>& list)
         const std::uint32_t* last = points.data() + start[array + 1];
         if (first == last) {
             result.push_back(with_cut_steps(list_[array]));
+        } else if (last - first == 1) {
+            // One point, inside the box: its pieces are the array's.
+            const coord_t c = points_[*first];
+            const pieces cut = cut_pieces(list_[array], c.x, c.y);
+            result.insert(result.end(), cut.piece, cut.piece + cut.count);
         } else if (last - first <= most_points_looked_along || list_[array].xCount == 1 || list_[array].yCount == 1) {
             cut_few(list_[array], first, last, result);
         } else {

@@ -87,6 +87,7 @@ private:
     // lies in, and finish() cuts each array by its own points, in order.
     bool deferred_;
     std::vector<std::int32_t> hit_arrays_, hit_points_; // an array a point lies in, and the point
+    std::size_t hits_used_ = 0;                         // entries of both in use
     std::vector<coord_t> points_;                       // the points that lie in some array, in the walk's order
 };
 
