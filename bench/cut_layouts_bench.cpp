@@ -24,6 +24,14 @@ struct cut_run {
     std::size_t pieces = 0; // arrays in the result
 };
 
+double median_of(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 cut_run cut_once(const cut_layout& layout)
 {
     owned_arch a;
@@ -65,7 +73,8 @@ void layout_against_ring_and_floor(benchmark::State& state, layout_kind kind, st
     // brings the memory manager up to size.
     const std::size_t hard_pieces = cut_once(hard).pieces;
     const std::size_t ring_pieces = cut_once(ring).pieces;
-    double layout = 0, typical = 0, floor = 0;
+    double layout = 0;
+    std::vector<double> over_floor, over_ring; // each round's ratios
     for (auto _ : state) {
         double t = 0, p = 0, f = 0;
         if (state.iterations() % 2 == 0) {
@@ -79,16 +88,18 @@ void layout_against_ring_and_floor(benchmark::State& state, layout_kind kind, st
         }
         state.SetIterationTime(t);
         layout += t;
-        typical += p;
-        floor += f;
+        over_floor.push_back(t / f);
+        over_ring.push_back(t / p);
     }
-    state.counters["x_floor"] = layout / floor;
-    state.counters["x_typical"] = layout / typical;
+    // Medians of the rounds' ratios: a round that another process slowed
+    // moves them less than it moves sums.
+    state.counters["x_floor"] = median_of(over_floor);
+    state.counters["x_typical"] = median_of(over_ring);
     // Cost per piece of the result, over the ring's: only where the result
     // holds pieces (a cut of single locations can leave none).
     if (hard_pieces > 0)
         state.counters["x_typical_per_piece"] =
-            (layout / static_cast<double>(hard_pieces)) / (typical / static_cast<double>(ring_pieces));
+            median_of(over_ring) * static_cast<double>(ring_pieces) / static_cast<double>(hard_pieces);
     state.counters["pieces"] = static_cast<double>(hard_pieces);
     state.counters["ns_per_cut_point"] = layout * 1e9 / static_cast<double>(state.iterations()) / k;
 }
@@ -106,7 +117,7 @@ void register_cut_layout_benchmarks()
         benchmark::RegisterBenchmark(name.c_str(), layout_against_ring_and_floor, kind, size, size)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond)
-            ->Iterations(smoke ? 1 : 20);
+            ->Iterations(smoke ? 1 : 41);
     }
 }
 

@@ -291,35 +291,20 @@ void cut_session::defer(std::int32_t x, std::int32_t y)
 
 // An array's points, in the order they came, cut out of its own list of
 // pieces: the pieces of one array stay together and in their order in the
-// result, and a point replaces the one piece that holds it by its own pieces.
-// The pieces of an array of one row are parts of that row from left to right,
-// and those of an array of one column bands from bottom to top, so there the
-// piece is found by halving; otherwise by a look along the few pieces.
+// result, and a point replaces the one piece that holds it by its own pieces,
+// found by a look along the few pieces.
 void cut_session::cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end,
                           std::vector<siteLoc>& out)
 {
     const auto from = static_cast<std::ptrdiff_t>(out.size());
     out.push_back(with_cut_steps(a));
-    const bool one_row = a.yCount == 1, one_column = a.xCount == 1;
     for (; point != end; ++point) {
         const coord_t c = points_[*point];
-        auto holds = [&c](const siteLoc& p) {
+        const auto at = std::find_if(out.begin() + from, out.end(), [&c](const siteLoc& p) {
             return c.x >= p.xStart && c.y >= p.yStart &&
                    c.x <= p.xStart + std::int64_t{p.xStep} * (std::int64_t{p.xCount} - 1) &&
                    c.y <= p.yStart + std::int64_t{p.yStep} * (std::int64_t{p.yCount} - 1);
-        };
-        auto at = out.end();
-        if (one_row || one_column) {
-            // The last piece that starts at or before the point.
-            const auto after =
-                std::upper_bound(out.begin() + from, out.end(), c, [one_row](coord_t q, const siteLoc& p) {
-                    return one_row ? q.x < p.xStart : q.y < p.yStart;
-                });
-            if (after != out.begin() + from && holds(*(after - 1)))
-                at = after - 1;
-        } else {
-            at = std::find_if(out.begin() + from, out.end(), holds);
-        }
+        });
         if (at == out.end())
             continue;
         const pieces cut = cut_pieces(*at, c.x, c.y);
@@ -338,6 +323,51 @@ void cut_session::cut_few(const siteLoc& a, const std::uint32_t* point, const st
         for (std::size_t i = 0; i <= more; ++i)
             out[k + i] = cut.piece[i];
     }
+}
+
+// The points of an array of one row (or one column), all inside its box. A
+// point there splits the piece that holds it into the lines before it and
+// those after it (a point on a line takes that line away), and the pieces
+// stay in the order of their lines, so what is left does not depend on the
+// order of the points: the lines between one point and the next, point by
+// point along the line.
+void cut_session::cut_line(const siteLoc& a, bool along_x, const std::uint32_t* point, const std::uint32_t* end,
+                           std::vector<siteLoc>& out)
+{
+    const siteLoc whole = with_cut_steps(a);
+    const std::int32_t start = along_x ? whole.xStart : whole.yStart;
+    const auto step = static_cast<std::uint32_t>(along_x ? whole.xStep : whole.yStep);
+    const std::int64_t lines = along_x ? whole.xCount : whole.yCount;
+    offsets_.clear();
+    for (; point != end; ++point) {
+        const coord_t c = points_[*point];
+        offsets_.push_back(static_cast<std::uint32_t>(std::int64_t{along_x ? c.x : c.y} - start));
+    }
+    std::sort(offsets_.begin(), offsets_.end());
+    auto emit = [&](std::int64_t first, std::int64_t last) {
+        siteLoc line_piece = whole;
+        const auto at = static_cast<std::int32_t>(start + first * step);
+        const auto count = static_cast<std::int32_t>(last - first + 1);
+        if (along_x) {
+            line_piece.xStart = at;
+            line_piece.xCount = count;
+        } else {
+            line_piece.yStart = at;
+            line_piece.yCount = count;
+        }
+        out.push_back(line_piece);
+    };
+    std::int64_t next = 0; // the first line not yet given to a piece or taken away
+    for (const std::uint32_t offset : offsets_) {
+        const std::uint32_t q = steps_in(offset, step);
+        const bool on_line = std::uint64_t{q} * step == offset;
+        const std::int64_t last_before = std::int64_t{q} - (on_line ? 1 : 0);
+        if (last_before >= next)
+            emit(next, last_before);
+        next = std::max<std::int64_t>(next, std::int64_t{q} + 1);
+    }
+    if (next < lines)
+        emit(next, lines - 1);
 }
 
 // The deferred cut: the hits sorted by array (keeping the order of the
@@ -374,7 +404,9 @@ void cut_session::finish_deferred(std::vector<siteLoc>& list)
             const coord_t c = points_[*first];
             const pieces cut = cut_pieces(list_[array], c.x, c.y);
             result.insert(result.end(), cut.piece, cut.piece + cut.count);
-        } else if (last - first <= most_points_looked_along || list_[array].xCount == 1 || list_[array].yCount == 1) {
+        } else if (list_[array].yCount == 1 || list_[array].xCount == 1) {
+            cut_line(list_[array], list_[array].yCount == 1, first, last, result);
+        } else if (last - first <= most_points_looked_along) {
             cut_few(list_[array], first, last, result);
         } else {
             // Many points in one array: its chain and its search tree, as

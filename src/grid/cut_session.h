@@ -59,6 +59,8 @@ private:
     void cut_array(std::int32_t array, std::int32_t x, std::int32_t y, std::uint64_t key);
     void defer(std::int32_t x, std::int32_t y);
     void cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end, std::vector<siteLoc>& out);
+    void cut_line(const siteLoc& a, bool along_x, const std::uint32_t* point, const std::uint32_t* end,
+                  std::vector<siteLoc>& out);
     void finish_deferred(std::vector<siteLoc>& list);
     std::int32_t add_piece(const siteLoc& loc, std::int32_t next);
     siteLoc loc_of(std::int32_t array, const piece& p) const;
@@ -88,6 +90,7 @@ private:
     bool deferred_;
     std::vector<std::int32_t> hit_arrays_, hit_points_; // an array a point lies in, and the point
     std::size_t hits_used_ = 0;                         // entries of both in use
+    std::vector<std::uint32_t> offsets_;                // cut_line's points along its line
     std::vector<coord_t> points_;                       // the points that lie in some array, in the walk's order
 };
 
