@@ -8,11 +8,42 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
 
 #include "tile_record.h"
 
 namespace vorkel::detail {
 namespace {
+
+// Sets cells to empty. A cell is 24 bytes, written field by field as three
+// stores; two cells written as three 16-byte stores take half as many, which
+// counts where the build is a fill of fresh memory (the compiler turns a
+// plain copy of a 48-byte block back into the fields' stores, hence the
+// explicit stores where the processor has them).
+void empty_cells(plmtCell* from, plmtCell* to)
+{
+    static_assert(sizeof(plmtCell) == 24, "two cells are written as three blocks of 16 bytes");
+    constexpr plmtCell empty{-1, -1, 0, nullptr};
+#if defined(__SSE2__)
+    const plmtCell two[2] = {empty, empty};
+    const auto* block = reinterpret_cast<const unsigned char*>(two);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32));
+    for (; to - from >= 2; from += 2) {
+        auto* const p = reinterpret_cast<unsigned char*>(from);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), c);
+    }
+#endif
+    for (; from != to; ++from)
+        *from = empty;
+}
 
 // Empties the matrix column by column, just ahead of the recording, so that a
 // column is usually still in the cache when its locations are recorded: the
@@ -36,8 +67,8 @@ private:
     {
         if (tx < ready_)
             return;
-        std::fill(cells_ + static_cast<std::size_t>(ready_) * rows_,
-                  cells_ + (static_cast<std::size_t>(tx) + 1) * rows_, plmtCell{-1, -1, 0, nullptr});
+        empty_cells(cells_ + static_cast<std::size_t>(ready_) * rows_,
+                    cells_ + (static_cast<std::size_t>(tx) + 1) * rows_);
         ready_ = tx + 1;
     }
 
@@ -68,20 +99,53 @@ void record_locations(VorkelPl_arch& arch)
     constexpr std::int32_t cached_rows = 4096;
     std::int32_t row_tiles[cached_rows];
     line_set cached{0, 0, -1};
+    bool cached_all_tiled = false; // every cached row has a tile row
     for (const site* s : arch.sites)
         for (const siteLoc& a : s->locs) {
             if (a.yCount <= 0)
                 continue;
             const std::int64_t sx = build_step(a.xStep);
             const line_set rows{a.yStart, build_step(a.yStep), a.yCount};
+            if (rows.count <= cached_rows) {
+                if (!(rows == cached)) {
+                    cached_all_tiled = true;
+                    for (std::int64_t j = 0; j < rows.count; ++j) {
+                        row_tiles[j] = arch.yToTileY[rows.start + j * rows.step];
+                        cached_all_tiled = cached_all_tiled && row_tiles[j] >= 0;
+                    }
+                    cached = rows;
+                }
+                if (cached_all_tiled) {
+                    // The usual case, kept lean: many small arrays make the
+                    // loop's own cost count beside the cells it writes.
+                    const auto count = static_cast<std::int32_t>(rows.count);
+                    const auto y_step = static_cast<std::int32_t>(rows.step);
+                    for (std::int64_t i = 0; i < a.xCount; ++i) {
+                        const auto x = static_cast<std::int32_t>(a.xStart + i * sx);
+                        const std::int32_t tx = x_tiles[x];
+                        if (tx < 0)
+                            continue;
+                        plmtCell* const column = matrix.column(tx);
+                        std::int32_t y = a.yStart;
+                        for (std::int32_t j = 0; j < count; ++j, y += y_step) {
+                            plmtCell& cell = column[row_tiles[j]];
+                            // The build's own cells hold a location only together with a
+                            // site type, so an empty site type means an empty cell.
+                            if (cell.siteType == nullptr) {
+                                cell.siteType = s;
+                                cell.locX = x;
+                                cell.locY = y;
+                            } else {
+                                record_on_used_cell(cell, {tx, row_tiles[j]}, s, {x, y}, matrix);
+                            }
+                        }
+                    }
+                    continue;
+                }
+            }
             const std::int32_t* tiles = arch.yToTileY + a.yStart; // indexed by j * step
             std::int64_t stride = rows.step;
             if (rows.count <= cached_rows) {
-                if (!(rows == cached)) {
-                    for (std::int64_t j = 0; j < rows.count; ++j)
-                        row_tiles[j] = arch.yToTileY[rows.start + j * rows.step];
-                    cached = rows;
-                }
                 tiles = row_tiles;
                 stride = 1;
             }
@@ -97,8 +161,6 @@ void record_locations(VorkelPl_arch& arch)
                         continue;
                     const auto y = static_cast<std::int32_t>(rows.start + j * rows.step);
                     plmtCell& cell = column[ty];
-                    // The build's own cells hold a location only together with a
-                    // site type, so an empty site type means an empty cell.
                     if (cell.siteType == nullptr) {
                         cell.siteType = s;
                         cell.locX = x;
