@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #  include <emmintrin.h>
@@ -19,30 +18,37 @@
 namespace vorkel::detail {
 namespace {
 
-// Sets cells to empty. A cell is 24 bytes, written field by field as three
-// stores; two cells written as three 16-byte stores take half as many, which
-// counts where the build is a fill of fresh memory (the compiler turns a
-// plain copy of a 48-byte block back into the fields' stores, hence the
-// explicit stores where the processor has them).
+constexpr plmtCell empty_cell{-1, -1, 0, nullptr};
+
+// Emptying cells is the build's fill of fresh memory. Field by field a cell
+// takes three stores; two cells at a time written as whole 16-byte blocks
+// take half as many (the compiler turns a plain copy of such a block back
+// into the fields' stores, hence the explicit stores where the processor has
+// them; 32-byte ones gained nothing more). It answers where it stopped, less
+// than two cells short of the end.
+#if defined(__SSE2__)
+plmtCell* empty_in_16_byte_blocks(plmtCell* from, plmtCell* to)
+{
+    constexpr std::size_t cells = 2, blocks = cells * sizeof(plmtCell) / 16;
+    static_assert(cells * sizeof(plmtCell) % 16 == 0, "two cells fill whole blocks");
+    const plmtCell group[cells] = {empty_cell, empty_cell};
+    __m128i pattern[blocks];
+    for (std::size_t k = 0; k < blocks; ++k)
+        pattern[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group) + k);
+    for (; static_cast<std::size_t>(to - from) >= cells; from += cells)
+        for (std::size_t k = 0; k < blocks; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(from) + k, pattern[k]);
+    return from;
+}
+#endif
+
 void empty_cells(plmtCell* from, plmtCell* to)
 {
-    static_assert(sizeof(plmtCell) == 24, "two cells are written as three blocks of 16 bytes");
-    constexpr plmtCell empty{-1, -1, 0, nullptr};
 #if defined(__SSE2__)
-    const plmtCell two[2] = {empty, empty};
-    const auto* block = reinterpret_cast<const unsigned char*>(two);
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32));
-    for (; to - from >= 2; from += 2) {
-        auto* const p = reinterpret_cast<unsigned char*>(from);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), c);
-    }
+    from = empty_in_16_byte_blocks(from, to);
 #endif
     for (; from != to; ++from)
-        *from = empty;
+        *from = empty_cell;
 }
 
 // Empties the matrix column by column, just ahead of the recording, so that a
