@@ -75,7 +75,7 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{two, "--layout", "small"}, 0, "io 2 16 16 16\nclb 1 8 8 8"},
         {{two, "--layout", "stacked"}, 0, "io 0 0 0 0\nclb 1 25 25 25"},
         {{two, "--layout", "stacked", "--die", "1"}, 0, "io 1 6 6 6\nclb 0 0 0 0"},
-        {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2"},
+        {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2: there is no die 2; the layout's dies: 0 1"},
         {{fixtures + "small.xml", "--size", "12"}, 0, "bounds: x 0..11, y 0..7"},
         {{fixtures + "small.xml", "--size", "12x5"}, 0, "bounds: x 0..11, y 0..4"},
         {{fixtures + "small.xml", "--size", "0"}, 2, "--size 0: expected W or WxH"},
@@ -87,7 +87,7 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{fixtures + "tiny.chipdb", "--max-input-bytes", "100"}, 3, "the input is longer than 100 bytes"},
         {{fixtures + "tiny.chipdb", "--size", "10"}, 2, "--size and --die choose the grid of a VPR architecture"},
         {{fixtures + "small.xml", "--size", "10", "--extra-cells"}, 2, "--extra-cells reads the extra cells of an iCE40"},
-        {{two, "--layout", "small", "--die", "1"}, 2, "has one die, 0"},
+        {{two, "--layout", "small", "--die", "1"}, 2, "--die 1: there is no die 1; the layout's dies: 0"},
     };
     // clang-format on
     for (const auto& c : cases) {
