@@ -97,6 +97,30 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
     }
 }
 
+TEST(ImportTool, ARepeatedBlockIsEmptiedUnlessKeptAndTheLayoutsWorkIsLimited)
+{
+    const std::string repeated = fixtures + "repeated.xml";
+    // clang-format off
+    struct { std::vector<std::string> args; int status; const char* part; } cases[] = {
+        {{repeated, "--size", "3"}, 0, "pad 1 1 1 1"},
+        {{repeated, "--size", "3"}, 0,
+         "repeated.xml:11: <perimeter type=\"pad\">: 8 cells of pad emptied, as VPR does: the same type placed again "
+         "at its own root"},
+        {{repeated, "--size", "3", "--keep-repeated-blocks"}, 0, "pad 2 5 5 5"},
+        {{repeated, "--size", "3", "--keep-repeated-blocks"}, 0, "finds pad already at 8 of its roots"},
+        {{repeated, "--size", "100", "--max-layout-work", "10K"}, 3,
+         "the layout's tags visit more than 10240 cells, more than --max-layout-work allows"},
+        {{repeated, "--size", "100", "--max-layout-work", "1M"}, 0, "pad 1 9,604 9,604"},
+        {{fixtures + "tiny.chipdb", "--keep-repeated-blocks"}, 2, "--keep-repeated-blocks reads the layout of a VPR"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const outcome o = grid(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args.back() << ": " << o.err;
+        EXPECT_TRUE(has(squeezed(o.out + o.err), c.part)) << o.out << o.err;
+    }
+}
+
 TEST(ImportTool, SiteMapGivesTheRecognisedNames)
 {
     const outcome o =
