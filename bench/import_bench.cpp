@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "read/json_writer.h"
 #include "read/read_architecture.h"
 
 extern char** environ;
@@ -176,13 +175,13 @@ void vpr_against_json(benchmark::State& state, const std::string& shape, std::in
     fs::create_directories(dir);
     const std::string xml = (dir / (shape + ".xml")).string(), json = (dir / (shape + ".json")).string();
     std::ofstream(xml) << vpr_file(shape);
+    // The JSON is the tool's own --write-arch, written by a run of its own:
+    // a child's peak counts from the parent's memory at its start, so the
+    // bench itself stays small.
+    run_tool({xml, "--size", std::to_string(width), "-q", "--write-arch", json});
     read_request r;
-    r.path = xml;
-    r.vpr.width = width;
+    r.path = json;
     const imported_arch a = read_architecture(r);
-    std::ofstream out(json);
-    write_arch_json(out, a.arch);
-    out.close();
     const std::vector<std::string> from_vpr{xml, "--size", std::to_string(width), "-q"}, from_json{json, "-q"};
     std::vector<double> vpr_s, json_s, vpr_kb, json_kb;
     try {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "read/stepped_cover.h"
 #include "read/vpr_formula.h"
 
 namespace vorkel::inspector::import {
@@ -18,6 +19,12 @@ namespace {
 
 constexpr std::uint32_t free_cell = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t poll_every = std::int64_t{1} << 22;
+// The cover marks a root it has covered in the root's tag.
+constexpr std::uint32_t covered_bit = 0x80000000u;
+// The cover's walk to a root's neighbours takes at most this many roots of
+// its type, as the cover of a list of points does, and at most this many
+// cells on the way.
+constexpr std::int64_t neighbour_walk = 256, walk_cells = std::int64_t{1} << 16;
 
 struct tally {
     std::int64_t equal_overrides = 0, kept_same = 0, emptied_cells = 0;
@@ -33,6 +40,8 @@ public:
         if (cells >= std::int64_t{free_cell})
             throw limit_error("a layout grid of " + std::to_string(width) + " x " + std::to_string(height) +
                               " cells: the layout is built on grids of fewer than 2^32 - 1 cells");
+        if (tags.size() >= covered_bit)
+            throw limit_error("a layout of 2^31 tags or more");
         root_.assign(static_cast<std::size_t>(cells), free_cell);
         tag_.resize(static_cast<std::size_t>(cells));
         for (const layout_tag& t : tags) {
@@ -107,26 +116,125 @@ public:
         tag_[at] = tag_now_;
     }
 
-    // The roots of each type in column order (x, then y), the order the cover takes them in.
-    std::vector<std::vector<coord_t>> result() const
+    // The arrays of each type. A type whose roots fill a 64th of the grid
+    // or more is covered on the grid itself: the cover of stepped_cover.h,
+    // step for step, with "is there a remaining root" a look at its cell.
+    // The others are covered from the list of their roots.
+    std::vector<std::vector<siteLoc>> arrays()
     {
-        std::vector<std::vector<coord_t>> out(types_.size());
-        std::vector<std::size_t> count(types_.size());
+        std::vector<std::int64_t> count(types_.size());
         for (std::uint32_t c = 0; c < root_.size(); ++c)
             if (root_[c] == c)
                 ++count[tag_type_[tag_[c]]];
-        for (std::size_t t = 1; t < types_.size(); ++t)
-            out[t].reserve(count[t]);
+        std::vector<char> on_grid(types_.size());
+        std::vector<std::vector<coord_t>> listed(types_.size());
+        for (std::size_t t = 1; t < types_.size(); ++t) {
+            on_grid[t] = count[t] * 64 >= static_cast<std::int64_t>(root_.size());
+            if (!on_grid[t])
+                listed[t].reserve(static_cast<std::size_t>(count[t]));
+        }
+        std::vector<std::vector<siteLoc>> out(types_.size());
         std::uint32_t c = 0;
         for (std::int32_t x = 0; x < width_; ++x)
-            for (std::int32_t y = 0; y < height_; ++y, ++c)
-                if (root_[c] == c)
-                    if (const std::uint32_t t = tag_type_[tag_[c]]; t != 0)
-                        out[t].push_back({x, y});
+            for (std::int32_t y = 0; y < height_; ++y, ++c) {
+                if (root_[c] != c || (tag_[c] & covered_bit) != 0)
+                    continue;
+                const std::uint32_t t = tag_type_[tag_[c]];
+                if (t == 0)
+                    continue;
+                if (on_grid[t])
+                    out[t].push_back(cover_from(t, x, y));
+                else
+                    listed[t].push_back({x, y});
+            }
+        for (std::size_t t = 1; t < types_.size(); ++t)
+            if (!on_grid[t])
+                out[t] = cover_points(std::move(listed[t]));
         return out;
     }
 
 private:
+    // A root of type t at (x, y), or not; covered roots count.
+    bool root_of(std::uint32_t t, std::int64_t x, std::int64_t y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return false;
+        const std::uint32_t c = cell(x, y);
+        return root_[c] == c && tag_type_[tag_[c] & ~covered_bit] == t;
+    }
+
+    bool remaining(std::uint32_t t, std::int64_t x, std::int64_t y) const
+    {
+        return root_of(t, x, y) && (tag_[cell(x, y)] & covered_bit) == 0;
+    }
+
+    // Distances to the nearest and the farthest remaining root of type t
+    // from (x, y) by steps (dx, dy) along a column or a row, 0 for none.
+    std::pair<std::int64_t, std::int64_t> steps(std::uint32_t t, std::int64_t x, std::int64_t y, int dx, int dy) const
+    {
+        std::int64_t nearest = 0, farthest = 0, roots = 0;
+        for (std::int64_t k = 1; k <= walk_cells && roots < neighbour_walk; ++k) {
+            const std::int64_t i = x + k * dx, j = y + k * dy;
+            if (i >= width_ || j >= height_)
+                break;
+            if (!root_of(t, i, j))
+                continue;
+            ++roots;
+            if ((tag_[cell(i, j)] & covered_bit) == 0) {
+                farthest = k;
+                nearest = nearest ? nearest : farthest;
+            }
+        }
+        return {nearest, farthest};
+    }
+
+    // The largest rectangle of remaining roots from (x, y) with steps (right, up).
+    siteLoc rectangle(std::uint32_t t, std::int32_t x0, std::int32_t y0, std::int64_t right, std::int64_t up) const
+    {
+        const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
+        std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
+        for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
+            const std::int64_t x = x0 + c * sx;
+            std::int64_t h = 0;
+            while (h < rows && (up > 0 || h == 0) && remaining(t, x, y0 + h * sy))
+                ++h;
+            if (h == 0)
+                break;
+            rows = h;
+            if ((c + 1) * rows > best_columns * best_rows) {
+                best_columns = c + 1;
+                best_rows = rows;
+            }
+        }
+        return siteLoc{x0,
+                       y0,
+                       static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
+                       static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
+                       static_cast<std::int32_t>(best_columns),
+                       static_cast<std::int32_t>(best_rows)};
+    }
+
+    // One array from the lowest remaining root of its type, its roots marked covered.
+    siteLoc cover_from(std::uint32_t t, std::int32_t x, std::int32_t y)
+    {
+        const auto area = [](const siteLoc& a) { return std::int64_t{a.xCount} * a.yCount; };
+        const auto [up, far_up] = steps(t, x, y, 0, 1);
+        const auto [right, far_right] = steps(t, x, y, 1, 0);
+        siteLoc best = rectangle(t, x, y, right, up);
+        for (const auto& [r, u] : {std::pair{far_right, up}, std::pair{right, far_up}, std::pair{far_right, far_up}}) {
+            if (r == right && u == up)
+                continue;
+            const siteLoc other = rectangle(t, x, y, r, u);
+            if (area(other) > area(best))
+                best = other;
+        }
+        for (std::int32_t i = 0; i < best.xCount; ++i)
+            for (std::int32_t j = 0; j < best.yCount; ++j)
+                tag_[cell(std::int64_t{best.xStart} + std::int64_t{i} * best.xStep,
+                          std::int64_t{best.yStart} + std::int64_t{j} * best.yStep)] |= covered_bit;
+        return best;
+    }
+
     std::uint32_t cell(std::int64_t x, std::int64_t y) const
     {
         // Column-major, as the roots are read out and as most tags walk.
@@ -378,7 +486,7 @@ layout_grid build_layout_grid(std::int32_t width, std::int32_t height, const std
             out.warnings.push_back(tag.place + ": finds " + types[tag.type].name + " already at " +
                                    std::to_string(counts.kept_same) + " of its roots and keeps those blocks");
     }
-    out.roots = g.result();
+    out.arrays = g.arrays();
     return out;
 }
 

@@ -44,8 +44,11 @@ struct layout_options {
     std::function<void()> poll;
 };
 
+// The roots of each tile type as stepped arrays: the cover of
+// stepped_cover.h, taken on the grid itself for the types that fill much of
+// it, so that no list of their roots is made.
 struct layout_grid {
-    std::vector<std::vector<coord_t>> roots; // per tile type, in column order (x, then y); EMPTY's stays empty
+    std::vector<std::vector<siteLoc>> arrays; // per tile type; EMPTY's stays empty
     std::vector<std::string> warnings;
 };
 

@@ -15,7 +15,6 @@
 #include <map>
 #include <set>
 
-#include "read/stepped_cover.h"
 #include "read/vpr_layout.h"
 
 namespace vorkel::inspector::import {
@@ -443,7 +442,7 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
     out.arch.path = path;
     out.warnings = std::move(grid.warnings);
     for (std::size_t t = 1; t < types.size(); ++t)
-        out.arch.sites.push_back({types[t].name, cover_points(std::move(grid.roots[t])), types[t].size});
+        out.arch.sites.push_back({types[t].name, std::move(grid.arrays[t]), types[t].size});
     return out;
 }
 

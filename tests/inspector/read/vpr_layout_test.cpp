@@ -5,6 +5,7 @@
 //   I io 1 x 1   C clb 1 x 1   R ram 1 x 2   B big 2 x 2
 #include <gtest/gtest.h>
 
+#include "read/stepped_cover.h"
 #include "read/vpr_reader.h"
 
 #include <string>
@@ -325,6 +326,45 @@ TEST(VprLayout, AColWithRepeatIsOneArray)
     const siteLoc l = a.arch.sites[2].locs[0];
     EXPECT_EQ((std::vector<int>{l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount}),
               (std::vector<int>{2, 1, 8, 2, 5, 10}));
+}
+
+TEST(VprLayout, TheGridsCoverIsTheCoverOfItsRoots)
+{
+    // Types that fill much of the grid are covered on the grid itself; the
+    // arrays must be those the cover of the list of their roots makes.
+    std::string regions;
+    for (int i = 0; i < 5; ++i)
+        regions += "<region type=\"big\" startx=\"W * " + std::to_string(i) + " / 5 + 1\" endx=\"W * " +
+                   std::to_string(i) + " / 5 + 4\" starty=\"" + std::to_string(i) + "\" endy=\"H - 1 - " +
+                   std::to_string(i) + "\" priority=\"20\"/>";
+    const std::string layouts[] = {
+        R"t(<perimeter type="io" priority="100"/><corners type="EMPTY" priority="101"/><fill type="clb" priority="10"/>
+            <col type="ram" startx="2" repeatx="4" starty="1" priority="20"/>)t",
+        R"t(<fill type="clb" priority="1"/><region type="ram" startx="1" endx="W - 2" incrx="3" starty="2" incry="5"
+            repeaty="11" endy="6" priority="2"/><single type="io" x="W / 2" y="H / 2" priority="9"/>)t",
+        "<perimeter type=\"io\" priority=\"100\"/><fill type=\"clb\" priority=\"10\"/>" + regions,
+        R"t(<row type="ram" starty="0" repeaty="3" incrx="2" priority="1"/><col type="clb" startx="1" repeatx="5" priority="2"/>
+            <region type="io" startx="3" endx="W - 3" starty="4" endy="H - 3" incrx="2" priority="3"/>)t",
+    };
+    for (const std::string& tags : layouts)
+        for (const int side : {7, 23, 64}) {
+            const imported_arch a = read_vpr("c.xml", fixed(side, side + 3, tags), {});
+            for (const site_description& s : a.arch.sites) {
+                std::vector<coord_t> roots;
+                for (const siteLoc& l : s.locs)
+                    for (int i = 0; i < l.xCount; ++i)
+                        for (int j = 0; j < l.yCount; ++j)
+                            roots.push_back({l.xStart + i * l.xStep, l.yStart + j * l.yStep});
+                const std::vector<siteLoc> listed = cover_points(roots);
+                ASSERT_EQ(listed.size(), s.locs.size()) << s.name << " at " << side << ": " << tags;
+                for (std::size_t k = 0; k < listed.size(); ++k)
+                    EXPECT_EQ((std::vector<int>{listed[k].xStart, listed[k].yStart, listed[k].xStep, listed[k].yStep,
+                                                listed[k].xCount, listed[k].yCount}),
+                              (std::vector<int>{s.locs[k].xStart, s.locs[k].yStart, s.locs[k].xStep, s.locs[k].yStep,
+                                                s.locs[k].xCount, s.locs[k].yCount}))
+                        << s.name << " array " << k << " at " << side;
+            }
+        }
 }
 
 TEST(VprLayout, AutoLayoutTakesItsSizeFromTheCommandLine)
