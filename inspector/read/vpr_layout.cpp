@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "read/stepped_cover.h"
 #include "read/vpr_formula.h"
@@ -43,7 +44,9 @@ public:
         if (tags.size() >= covered_bit)
             throw limit_error("a layout of 2^31 tags or more");
         root_.assign(static_cast<std::size_t>(cells), free_cell);
-        tag_.resize(static_cast<std::size_t>(cells));
+        // Read only at roots, which are written first: left unset, its pages
+        // cost nothing until a block is placed there.
+        tag_.reset(new std::uint32_t[static_cast<std::size_t>(cells)]);
         for (const layout_tag& t : tags) {
             tag_type_.push_back(static_cast<std::uint32_t>(t.type));
             tag_priority_.push_back(t.priority);
@@ -55,6 +58,9 @@ public:
     {
         tag_now_ = tag;
         place_ = place;
+        type_now_ = tag_type_[tag];
+        size_now_ = types_[type_now_].size;
+        priority_now_ = tag_priority_[tag];
         charge(1);
     }
 
@@ -62,26 +68,30 @@ public:
     void charge(std::int64_t cells)
     {
         work_ += cells;
+        if (work_ >= next_check_)
+            checked();
+    }
+
+    void checked()
+    {
+        next_check_ = std::min(work_ + poll_every, options_.max_work + 1);
         if (work_ > options_.max_work)
             throw limit_error(*place_ + ": the layout's tags visit more than " + std::to_string(options_.max_work) +
                               " cells, more than --max-layout-work allows (each place a tag tries counts the cells "
                               "of its block)");
-        if (work_ >= next_poll_) {
-            next_poll_ = work_ + poll_every;
-            if (options_.poll)
-                options_.poll();
-        }
+        if (options_.poll)
+            options_.poll();
     }
 
     // One block of the current tag's type at root (x, y), whole or not at all.
     void place(std::int64_t x, std::int64_t y, tally& counts)
     {
-        const std::uint32_t type = tag_type_[tag_now_];
-        const block_size s = types_[type].size;
+        const std::uint32_t type = type_now_;
+        const block_size s = size_now_;
         if (x < 0 || y < 0 || x + s.width > width_ || y + s.height > height_)
             return;
         charge(std::int64_t{s.width} * s.height);
-        const std::int32_t priority = tag_priority_[tag_now_];
+        const std::int32_t priority = priority_now_;
         const bool one_cell = s.width == 1 && s.height == 1;
         const std::uint32_t at = cell(x, y);
         if (one_cell) {
@@ -281,13 +291,15 @@ private:
     std::int32_t width_, height_;
     const std::vector<tile_type>& types_;
     const layout_options& options_;
-    std::vector<std::uint32_t> root_; // per cell: the root cell of the block covering it, or free_cell
-    std::vector<std::uint32_t> tag_;  // per root: the tag that placed its block
+    std::vector<std::uint32_t> root_;      // per cell: the root cell of the block covering it, or free_cell
+    std::unique_ptr<std::uint32_t[]> tag_; // per root: the tag that placed its block
     std::vector<std::uint32_t> tag_type_;
     std::vector<std::int32_t> tag_priority_;
-    std::uint32_t tag_now_ = 0;
+    std::uint32_t tag_now_ = 0, type_now_ = 0;
+    block_size size_now_{};
+    std::int32_t priority_now_ = 0;
     const std::string* place_ = nullptr;
-    std::int64_t work_ = 0, next_poll_ = poll_every;
+    std::int64_t work_ = 0, next_check_ = 0;
 };
 
 // The formulas of one tag, evaluated with the grid's and the block's sizes.
