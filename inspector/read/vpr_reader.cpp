@@ -32,6 +32,7 @@ struct layout_info {
     std::int32_t width = 0, height = 0;
     bool layered = false;
     std::vector<die_info> dies;
+    pugi::xml_node node; // the <auto_layout> or <fixed_layout>
 };
 
 const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},       {"perimeter", tag_kind::perimeter},
@@ -107,13 +108,18 @@ public:
     // both), and so is one the element does not take.
     void check_attributes(pugi::xml_node n, const std::vector<std::string>& allowed) const
     {
+        std::vector<const char*> names;
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
-                if (std::strcmp(a.name(), b.name()) == 0)
-                    fail(n, std::string("attribute ") + a.name() + " given twice");
             if (std::find(allowed.begin(), allowed.end(), a.name()) == allowed.end())
                 fail(n, std::string("attribute ") + a.name() + " is not one of <" + n.name() + ">'s");
+            names.push_back(a.name());
         }
+        // Sorted, so that an element of many attributes costs no quadratic walk.
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        const auto twice = std::adjacent_find(names.begin(), names.end(),
+                                              [](const char* a, const char* b) { return std::strcmp(a, b) == 0; });
+        if (twice != names.end())
+            fail(n, std::string("attribute ") + *twice + " given twice");
     }
 
 private:
@@ -235,9 +241,11 @@ std::vector<layout_info> read_layouts(const document& d)
         } else {
             d.fail(l, "expected <auto_layout> or <fixed_layout> inside <layout>");
         }
+        info.node = l;
         bool first = true;
         for (const pugi::xml_node c : l.children()) {
-            if (c.type() != pugi::node_element)
+            // A cut may stand beside the layers of a layered layout, as beside tags.
+            if (c.type() != pugi::node_element || std::strcmp(c.name(), "interposer_cut") == 0)
                 continue;
             const bool layer = std::strcmp(c.name(), "layer") == 0;
             if (!first && layer != info.layered)
@@ -430,7 +438,12 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
                           std::to_string(choice.die) + "; the layout's dies: " + dies);
     }
 
-    const std::vector<layout_tag> tags = read_tags(d, die->node, types);
+    std::vector<layout_tag> tags;
+    if (layout.layered)
+        for (const pugi::xml_node c : layout.node.children("interposer_cut"))
+            tags.push_back(read_cut(d, c));
+    for (layout_tag& t : read_tags(d, die->node, types))
+        tags.push_back(std::move(t));
     layout_options options;
     options.keep_repeated_blocks = choice.keep_repeated_blocks;
     options.max_work = choice.max_layout_work;

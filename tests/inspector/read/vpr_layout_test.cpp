@@ -408,6 +408,16 @@ TEST(VprLayout, LayeredLayoutBuildsTheChosenDie)
     EXPECT_EQ(draw(read_vpr("l.xml", text, {}), 3, 2), "CCC\nCCC\n");
     EXPECT_EQ(draw(read_vpr("l.xml", text, die1), 3, 2), "..I\n...\n");
     EXPECT_EQ(list_vpr_layouts("l.xml", text), std::vector<std::string>{"fixed \"stack\" 3 x 2, dies 0 1"});
+    // A cut beside the layers is read and checked too.
+    const std::string cut = architecture(R"t(<fixed_layout name="stack" width="3" height="2">
+      <layer die="0"><fill type="clb" priority="1"/></layer>
+      <interposer_cut y="H"/>
+    </fixed_layout>)t");
+    const imported_arch with_cut = read_vpr("l.xml", cut, {});
+    EXPECT_EQ(draw(with_cut, 3, 2), "CCC\nCCC\n");
+    EXPECT_NE(warnings(with_cut).find("<interposer_cut>: the cut at y = 2 lies outside the 3 x 2 grid"),
+              std::string::npos)
+        << warnings(with_cut);
     vpr_choice die2;
     die2.die = 2;
     EXPECT_NE(message(text, die2).find("bad.xml: --die 2: there is no die 2; the layout's dies: 0 1"),
