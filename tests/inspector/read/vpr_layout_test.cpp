@@ -8,6 +8,7 @@
 #include "read/stepped_cover.h"
 #include "read/vpr_reader.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -346,8 +347,40 @@ TEST(VprLayout, TheGridsCoverIsTheCoverOfItsRoots)
         R"t(<row type="ram" starty="0" repeaty="3" incrx="2" priority="1"/><col type="clb" startx="1" repeatx="5" priority="2"/>
             <region type="io" startx="3" endx="W - 3" starty="4" endy="H - 3" incrx="2" priority="3"/>)t",
     };
+    // And layouts of random tags, from a fixed seed.
+    std::mt19937 pick(26);
+    const auto any = [&](int n) { return std::to_string(std::uniform_int_distribution<int>(0, n - 1)(pick)); };
+    const char* type_names[] = {"io", "clb", "ram", "big", "EMPTY"};
+    std::vector<std::pair<std::string, int>> cases;
     for (const std::string& tags : layouts)
-        for (const int side : {7, 23, 64}) {
+        for (const int side : {7, 23, 64})
+            cases.push_back({tags, side});
+    for (int round = 0; round < 150; ++round) {
+        std::string tags;
+        for (int t = 0, n = 1 + round % 6; t < n; ++t) {
+            const std::string type =
+                std::string("type=\"") + type_names[std::stoi(any(5))] + "\" priority=\"" + any(4) + "\"";
+            switch (std::stoi(any(4))) {
+            case 0:
+                tags += "<fill " + type + "/>";
+                break;
+            case 1:
+                tags += "<col " + type + " startx=\"" + any(6) + "\" repeatx=\"" +
+                        std::to_string(2 + std::stoi(any(5))) + "\"/>";
+                break;
+            case 2:
+                tags += "<region " + type + " startx=\"" + any(5) + "\" incrx=\"" +
+                        std::to_string(2 + std::stoi(any(3))) + "\" starty=\"" + any(5) + "\" incry=\"" +
+                        std::to_string(2 + std::stoi(any(3))) + "\"/>";
+                break;
+            default:
+                tags += "<single " + type + " x=\"" + any(20) + "\" y=\"" + any(20) + "\"/>";
+            }
+        }
+        cases.push_back({tags, 5 + std::stoi(any(36))});
+    }
+    for (const auto& [tags, side] : cases) {
+        {
             const imported_arch a = read_vpr("c.xml", fixed(side, side + 3, tags), {});
             for (const site_description& s : a.arch.sites) {
                 std::vector<coord_t> roots;
@@ -365,6 +398,7 @@ TEST(VprLayout, TheGridsCoverIsTheCoverOfItsRoots)
                         << s.name << " array " << k << " at " << side;
             }
         }
+    }
 }
 
 TEST(VprLayout, AutoLayoutTakesItsSizeFromTheCommandLine)
