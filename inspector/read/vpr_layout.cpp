@@ -10,7 +10,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <memory>
+#include <new>
+
+#if defined(_WIN32)
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <windows.h>
+#else
+#  include <sys/mman.h>
+#endif
 
 #include "read/stepped_cover.h"
 #include "read/vpr_formula.h"
@@ -27,6 +36,49 @@ constexpr std::uint32_t covered_bit = 0x80000000u;
 // cells on the way.
 constexpr std::int64_t neighbour_walk = 256, walk_cells = std::int64_t{1} << 16;
 
+// A table of 32-bit cells taken from the system in whole pages, zero at the
+// start, and given back at the end: a layout's tables then leave nothing in
+// the allocator's pools while the library builds the grid after them, and
+// pages no block reaches cost nothing.
+class page_table {
+public:
+    explicit page_table(std::size_t n) : bytes_(std::max<std::size_t>(n, 1) * sizeof(std::uint32_t))
+    {
+#if defined(_WIN32)
+        data_ = static_cast<std::uint32_t*>(VirtualAlloc(nullptr, bytes_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (data_ == nullptr)
+            throw std::bad_alloc();
+#else
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<std::uint32_t*>(p);
+#  if defined(MADV_HUGEPAGE)
+        // Large pages where the system offers them: a fill of a large grid
+        // then takes a few hundred page faults rather than a few hundred thousand.
+        if (bytes_ >= (std::size_t{2} << 20))
+            madvise(p, bytes_, MADV_HUGEPAGE);
+#  endif
+#endif
+    }
+    page_table(const page_table&) = delete;
+    page_table& operator=(const page_table&) = delete;
+    ~page_table()
+    {
+#if defined(_WIN32)
+        VirtualFree(data_, 0, MEM_RELEASE);
+#else
+        munmap(data_, bytes_);
+#endif
+    }
+    std::uint32_t& operator[](std::size_t i) { return data_[i]; }
+    std::uint32_t operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    std::size_t bytes_;
+    std::uint32_t* data_ = nullptr;
+};
+
 struct tally {
     std::int64_t equal_overrides = 0, kept_same = 0, emptied_cells = 0;
 };
@@ -35,7 +87,16 @@ class grid {
 public:
     grid(std::int32_t width, std::int32_t height, const std::vector<tile_type>& types,
          const std::vector<layout_tag>& tags, const layout_options& options)
-        : width_(width), height_(height), types_(types), options_(options)
+        : width_(width), height_(height), cells_(static_cast<std::uint32_t>(checked_cells(width, height, tags))),
+          types_(types), options_(options), root_(cells_), tag_(cells_)
+    {
+        for (const layout_tag& t : tags) {
+            tag_type_.push_back(static_cast<std::uint32_t>(t.type));
+            tag_priority_.push_back(t.priority);
+        }
+    }
+
+    static std::int64_t checked_cells(std::int32_t width, std::int32_t height, const std::vector<layout_tag>& tags)
     {
         const std::int64_t cells = std::int64_t{width} * height;
         if (cells >= std::int64_t{free_cell})
@@ -43,14 +104,7 @@ public:
                               " cells: the layout is built on grids of fewer than 2^32 - 1 cells");
         if (tags.size() >= covered_bit)
             throw limit_error("a layout of 2^31 tags or more");
-        root_.assign(static_cast<std::size_t>(cells), free_cell);
-        // Read only at roots, which are written first: left unset, its pages
-        // cost nothing until a block is placed there.
-        tag_.reset(new std::uint32_t[static_cast<std::size_t>(cells)]);
-        for (const layout_tag& t : tags) {
-            tag_type_.push_back(static_cast<std::uint32_t>(t.type));
-            tag_priority_.push_back(t.priority);
-        }
+        return cells;
     }
 
     // The tag whose blocks are being placed, for the tally and the messages.
@@ -96,7 +150,7 @@ public:
         const std::uint32_t at = cell(x, y);
         if (one_cell) {
             // The common case, without the walks over the block's cells.
-            const std::uint32_t r = root_[at];
+            const std::uint32_t r = root(at);
             if (r != free_cell && priority < tag_priority_[tag_[r]])
                 return;
             if (r == at && tag_type_[tag_[r]] == type) {
@@ -108,21 +162,21 @@ public:
         } else {
             bool lower = false;
             for_cells(x, y, s, [&](std::uint32_t c) {
-                const std::uint32_t r = root_[c];
+                const std::uint32_t r = root(c);
                 lower = lower || (r != free_cell && priority < tag_priority_[tag_[r]]);
             });
             if (lower)
                 return;
-            if (root_[at] == at && tag_type_[tag_[at]] == type) {
+            if (root(at) == at && tag_type_[tag_[at]] == type) {
                 repeated(at, s, counts);
                 return;
             }
             for_cells(x, y, s, [&](std::uint32_t c) {
-                if (root_[c] != free_cell)
-                    remove(root_[c], priority, counts);
+                if (root(c) != free_cell)
+                    remove(root(c), priority, counts);
             });
         }
-        for_cells(x, y, s, [&](std::uint32_t c) { root_[c] = at; });
+        for_cells(x, y, s, [&](std::uint32_t c) { set_root(c, at); });
         tag_[at] = tag_now_;
     }
 
@@ -133,13 +187,13 @@ public:
     std::vector<std::vector<siteLoc>> arrays()
     {
         std::vector<std::int64_t> count(types_.size());
-        for (std::uint32_t c = 0; c < root_.size(); ++c)
-            if (root_[c] == c)
+        for (std::uint32_t c = 0; c < cells_; ++c)
+            if (root(c) == c)
                 ++count[tag_type_[tag_[c]]];
         std::vector<char> on_grid(types_.size());
         std::vector<std::vector<coord_t>> listed(types_.size());
         for (std::size_t t = 1; t < types_.size(); ++t) {
-            on_grid[t] = count[t] * 64 >= static_cast<std::int64_t>(root_.size());
+            on_grid[t] = count[t] * 64 >= std::int64_t{cells_};
             if (!on_grid[t])
                 listed[t].reserve(static_cast<std::size_t>(count[t]));
         }
@@ -147,7 +201,7 @@ public:
         std::uint32_t c = 0;
         for (std::int32_t x = 0; x < width_; ++x)
             for (std::int32_t y = 0; y < height_; ++y, ++c) {
-                if (root_[c] != c || (tag_[c] & covered_bit) != 0)
+                if (root(c) != c || (tag_[c] & covered_bit) != 0)
                     continue;
                 const std::uint32_t t = tag_type_[tag_[c]];
                 if (t == 0)
@@ -170,7 +224,7 @@ private:
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             return false;
         const std::uint32_t c = cell(x, y);
-        return root_[c] == c && tag_type_[tag_[c] & ~covered_bit] == t;
+        return root(c) == c && tag_type_[tag_[c] & ~covered_bit] == t;
     }
 
     bool remaining(std::uint32_t t, std::int64_t x, std::int64_t y) const
@@ -245,6 +299,9 @@ private:
         return best;
     }
 
+    std::uint32_t root(std::uint32_t c) const { return root_[c] - 1; } // free_cell for a free cell
+    void set_root(std::uint32_t c, std::uint32_t r) { root_[c] = r + 1; }
+
     std::uint32_t cell(std::int64_t x, std::int64_t y) const
     {
         // Column-major, as the roots are read out and as most tags walk.
@@ -285,14 +342,17 @@ private:
     {
         const block_size s = types_[tag_type_[tag_[root]]].size;
         for_cells(root / static_cast<std::uint32_t>(height_), root % static_cast<std::uint32_t>(height_), s,
-                  [&](std::uint32_t c) { root_[c] = free_cell; });
+                  [&](std::uint32_t c) { set_root(c, free_cell); });
     }
 
     std::int32_t width_, height_;
+    std::uint32_t cells_;
     const std::vector<tile_type>& types_;
     const layout_options& options_;
-    std::vector<std::uint32_t> root_;      // per cell: the root cell of the block covering it, or free_cell
-    std::unique_ptr<std::uint32_t[]> tag_; // per root: the tag that placed its block
+    // Per cell, the root cell of the block covering it, plus one: 0 is a free
+    // cell, so that the table starts out free.
+    page_table root_;
+    page_table tag_; // per root: the tag that placed its block
     std::vector<std::uint32_t> tag_type_;
     std::vector<std::int32_t> tag_priority_;
     std::uint32_t tag_now_ = 0, type_now_ = 0;
