@@ -25,7 +25,8 @@ struct vpr_choice {
     bool keep_repeated_blocks = false;                    // --keep-repeated-blocks
     std::int64_t max_layout_work = std::int64_t{1} << 30; // --max-layout-work: cells the tags visit at most
     std::function<void()> poll;                           // called now and then while the layout is built; may throw
-    const spelling* words = nullptr;                      // how the messages name the choices; the command line's by default
+    // How the messages name the choices; the command line's words by default.
+    const spelling* words = nullptr;
 };
 
 // The layouts of a file, one line each, for --list-layouts:
