@@ -370,9 +370,13 @@ void add_options(CLI::App& app, options& opt)
 {
     // A flag is given or not; "--json=no" is a mistake, not a way to say no.
     app.option_defaults()->disable_flag_override();
-    app.add_option("ARCH.json", opt.arch_path, "the architecture description")->required()->type_name("");
+    app.add_option("ARCH", opt.arch_path,
+                   "the architecture: our JSON, a VPR architecture file or an iCE40 chip database")
+        ->required()
+        ->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
-                 "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
+                 "band rows: the rows within " + std::to_string(detail::band_reach) +
+                     " architecture y of a band's first row share its tile row; empties GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
     app.add_flag("--merge-first-columns", opt.flags.merge_first_columns, "let x 1 share the tile column of x 0");
     app.add_option("--lookup", opt.lookups,
@@ -411,9 +415,12 @@ void add_options(CLI::App& app, options& opt)
     app.set_version_flag("--version", version_text,
                          "print the versions of the tool and the library and the build stamp, then exit");
     app.formatter(std::make_shared<help_formatter>());
-    app.description(std::string("Builds the tile grid of the architecture description ARCH.json (- reads standard "
-                                "input) with the vorkel library and reports, checks and draws it. The format of "
-                                "ARCH.json and of the JSON report: " VORKEL_GRID_FORMAT_DOC) +
+    app.description(std::string("Builds the tile grid of the architecture ARCH (- reads standard input) with the "
+                                "vorkel library and reports, checks and draws it. ARCH is our JSON, a VPR "
+                                "architecture file (choose its layout with --layout or --size) or an iCE40 chip "
+                                "database, told apart by their content; --site-map gives imported tiles the names "
+                                "the library recognises.\n\nThe format of our JSON, the recognised names and the "
+                                "JSON report:\n\n" VORKEL_GRID_FORMAT_DOC) +
                     (VORKEL_GRID_FORMAT_INSTALLED ? " (docs/architecture-format.md in the source tree)" : ""));
     app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) + "\n" +
                exit_status_text());

@@ -306,7 +306,7 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
     } const cases[] = {
         {"no architecture",
          {},
-         "vorkel-grid: no architecture description given (ARCH.json, or - for standard input) (see vorkel-grid "
+         "vorkel-grid: no architecture given (ARCH, or - for standard input) (see vorkel-grid "
          "--help)\n"},
         {"unknown option", {arch, "--bands"}, "vorkel-grid: unknown option --bands (see vorkel-grid --help)\n"},
         {"lookup without a comma",
