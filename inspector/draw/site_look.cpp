@@ -136,8 +136,10 @@ std::string generated_colour(std::size_t n)
 // that a handful of names seldom meet, few enough that any two of them stand
 // well apart (19 CIELAB units at the least, the recognised ones included).
 constexpr std::size_t hashed = 24;
-// A name moves off a colour nearer than this to one taken, while one stands apart.
-constexpr double apart = 18;
+// A name moves off a colour nearer than this to one taken, while one stands
+// apart: 24 units still told two pinks of a capture's logic and I/O apart
+// only side by side; about one pair of the hashed colours in eight is closer.
+constexpr double apart = 28;
 
 std::size_t home_of(const std::string& name)
 {

@@ -61,7 +61,7 @@ TEST(SiteLook, ANameKeepsItsColourAcrossArchitectures)
                 EXPECT_EQ(colours[k], look::colour_of(arch.names[k])) << arch.what << ": " << arch.names[k];
             }
             for (std::size_t j = 0; j < k; ++j)
-                EXPECT_GE(lightness_a_b_distance(colours[j], colours[k]), 18)
+                EXPECT_GE(lightness_a_b_distance(colours[j], colours[k]), 28)
                     << arch.what << ": " << arch.names[j] << " and " << arch.names[k];
         }
     }
@@ -84,6 +84,7 @@ TEST(SiteLook, NamesThatWouldClashMoveApartTheFewerTilesFirst)
     for (std::size_t k = 0; k < colours.size(); ++k)
         for (std::size_t j = 0; j < k; ++j)
             nearest = std::min(nearest, lightness_a_b_distance(colours[j], colours[k]));
+    // A dozen names fill the colours 28 units apart; the rest keep the palette's 19.
     EXPECT_GE(nearest, 18);
     // The same names in another order get the same colours.
     std::vector<std::string> reversed(names.rbegin(), names.rend());
