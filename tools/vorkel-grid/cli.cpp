@@ -124,6 +124,7 @@ struct options {
 struct parsed_values {
     std::vector<coord_t> wanted;
     std::optional<tile_region> region;
+    bool region_in_architecture = false;
     size_limits limits;
     std::int64_t max_input = default_max_input_bytes;
 };
@@ -133,8 +134,11 @@ parsed_values parse_values(const options& opt)
     parsed_values v;
     for (const std::string& l : opt.lookups)
         v.wanted.push_back(parse_lookup(l));
-    if (!opt.region.empty())
-        v.region = parse_region(opt.region);
+    if (!opt.region.empty()) {
+        const region_request r = parse_region_request(opt.region);
+        v.region = r.region;
+        v.region_in_architecture = r.architecture;
+    }
     if (!opt.max_cells.empty())
         v.limits.max_cells = parse_amount("--max-cells", opt.max_cells);
     if (!opt.max_table.empty())
@@ -295,13 +299,54 @@ std::vector<lookup_answer> look_up(const built_grid& grid, const std::vector<coo
     return answers;
 }
 
-// A region is known to fit only once the grid is built.
-void check_region(const std::string& text, const std::optional<tile_region>& region, const built_grid& grid)
+// A region is known in tiles, and known to fit, only once the grid is built:
+// architecture coordinates become the tile lines they hold, and a region
+// reaching past the grid is cut to it, with a note.
+std::optional<tile_region> resolve_region(console& con, const std::string& text, std::optional<tile_region> region,
+                                          bool architecture, const built_grid& grid)
 {
-    if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
-        throw usage_error("--region " + text + ": the grid has tile columns 0.." +
-                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
-                          std::to_string(grid.arch().maxTileY));
+    if (!region)
+        return region;
+    const VorkelPl_arch& a = grid.arch();
+    tile_region r = *region;
+    if (architecture) {
+        auto lines = [&](const std::int32_t* table, std::int32_t highest, std::int32_t from, std::int32_t to,
+                         std::int32_t& first, std::int32_t& last) {
+            first = INT32_MAX;
+            last = -1;
+            for (std::int64_t c = std::max(from, 0); c <= std::min(to, highest) && table != nullptr; ++c)
+                if (const std::int32_t t = table[c]; t >= 0) {
+                    first = std::min(first, t);
+                    last = std::max(last, t);
+                }
+            return last >= 0;
+        };
+        std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        const bool xs = lines(a.xToTileX, a.maxX, r.x0, r.x1, x0, x1),
+                   ys = lines(a.yToTileY, a.maxY, r.y0, r.y1, y0, y1);
+        if (!xs || !ys)
+            throw usage_error(
+                "--region " + text + ": architecture " +
+                (xs ? "y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " holds no tile row"
+                    : "x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) + " holds no tile column") +
+                " (the grid's x 0.." + std::to_string(a.maxX) + ", y 0.." + std::to_string(a.maxY) + ")");
+        con.note("--region " + text + ": architecture x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) +
+                 ", y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " are tile columns " +
+                 std::to_string(x0) + ".." + std::to_string(x1) + " and rows " + std::to_string(y0) + ".." +
+                 std::to_string(y1));
+        return tile_region{x0, y0, x1, y1};
+    }
+    if (r.x0 > a.maxTileX || r.y0 > a.maxTileY)
+        throw usage_error("--region " + text + ": the grid has tile columns 0.." + std::to_string(a.maxTileX) +
+                          " and rows 0.." + std::to_string(a.maxTileY));
+    if (r.x1 > a.maxTileX || r.y1 > a.maxTileY) {
+        r.x1 = std::min(r.x1, a.maxTileX);
+        r.y1 = std::min(r.y1, a.maxTileY);
+        con.note("--region " + text + " reaches past the grid (tile columns 0.." + std::to_string(a.maxTileX) +
+                 ", rows 0.." + std::to_string(a.maxTileY) + "): drawn as " + std::to_string(r.x0) + "," +
+                 std::to_string(r.y0) + "," + std::to_string(r.x1) + "," + std::to_string(r.y1));
+    }
+    return r;
 }
 
 int print_layouts(const read_request& request)
@@ -319,7 +364,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
     const output_routing routing = route_outputs(outputs);
     if (!opt.region.empty() && opt.svg_path.empty())
         throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
-    const parsed_values v = parse_values(opt);
+    parsed_values v = parse_values(opt);
     const read_request request = import_request(opt.imports, opt.arch_path, v.max_input, v.limits.max_cells);
     if (opt.imports.list_layouts)
         return print_layouts(request);
@@ -347,7 +392,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
         console::phase p(con, "checking");
         checked = grid.check(p.counter());
     }
-    check_region(opt.region, v.region, grid);
+    v.region = resolve_region(con, opt.region, v.region, v.region_in_architecture, grid);
 
     const std::optional<picture_note> picture =
         opt.svg_path.empty() ? std::nullopt : draw_picture(con, out, opt, grid, v, answers);
@@ -394,8 +439,10 @@ void add_options(CLI::App& app, options& opt)
     app.add_option("--html", opt.html_path,
                    "write an interactive page of the grid into FILE (one HTML file, works offline)")
         ->type_name("FILE");
-    app.add_option("--region", opt.region, "draw only tile columns TX0..TX1 and rows TY0..TY1")
-        ->type_name("TX0,TY0,TX1,TY1");
+    app.add_option("--region", opt.region,
+                   "draw only tile columns TX0..TX1 and rows TY0..TY1 (cut to the grid), or with xy: the tiles of "
+                   "architecture x X0..X1 and y Y0..Y1")
+        ->type_name("TX0,TY0,TX1,TY1|xy:X0,Y0,X1,Y1");
     const size_limits defaults;
     app.add_option("--max-cells", opt.max_cells,
                    "matrix cells to request at most (default " + amount_text(defaults.max_cells) + ")")
