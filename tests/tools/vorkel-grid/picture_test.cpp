@@ -185,6 +185,11 @@ TEST(VorkelGridPicture, RegionsInArchitectureCoordinatesOrPastTheGrid)
         const std::string picture = slurp(dir + "/part.svg");
         EXPECT_NE(picture.find(c.shows), std::string::npos) << c.region;
         EXPECT_EQ(picture.find("<title>tile (21, "), std::string::npos) << c.region;
+        // Tile by tile, a tile is a square: a region of 21 x 6 tiles was drawn 32 x 17 pixels a tile.
+        const std::regex tile("width=\"([0-9]+)\" height=\"([0-9]+)\"><title>tile");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(picture, m, tile)) << c.region;
+        EXPECT_EQ(m[1].str(), m[2].str()) << c.region;
     }
 }
 
