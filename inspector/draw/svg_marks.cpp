@@ -32,7 +32,7 @@ void draw_overlap(std::ostream& out, const built_grid& run, const look::colourin
 }
 
 // A ring around the tile (at least a few pixels across) and the lookup's
-// number beside it, on a white halo so that it reads over any colour.
+// number on top of it, on a white halo so that it reads over any colour.
 void draw_lookups(std::ostream& out, const std::vector<lookup_answer>& lookups, const layout& L)
 {
     bool any = false;
@@ -46,8 +46,10 @@ void draw_lookups(std::ostream& out, const std::vector<lookup_answer>& lookups, 
         const double cx = L.tile_left(t.x) + L.tile_w() / 2, cy = L.tile_top(t.y) + L.tile_h() / 2;
         const double r = std::max(std::max(L.tile_w(), L.tile_h()) * 0.6, 5.0);
         out << "<circle cx=\"" << px(cx) << "\" cy=\"" << px(cy) << "\" r=\"" << px(r) << "\" stroke-width=\"1.5\"/>\n";
-        out << "<text x=\"" << px(cx + r + 1) << "\" y=\"" << px(cy - r + 2) << "\" font-size=\"" << label_font
-            << "\" font-weight=\"bold\" fill=\"" << look::lookup_ink
+        // Centred on top of its own ring: beside it, at the upper right, the
+        // number sat as near the ring of the tile up and right of it.
+        out << "<text x=\"" << px(cx) << "\" y=\"" << px(cy - r - 2) << "\" text-anchor=\"middle\" font-size=\""
+            << label_font << "\" font-weight=\"bold\" fill=\"" << look::lookup_ink
             << "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" << i + 1 << "</text>\n";
     }
     if (any)
