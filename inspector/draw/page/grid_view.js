@@ -32,7 +32,7 @@ class View {
     this.ctx = canvas.getContext('2d');
     this.model = model;
     this.ink = ink;
-    // hover(tile or null), click(tile or null), siteColour(site), drawn(level)
+    // hover(tile or null), click(tile or null), siteColour(site), siteName(site), drawn(level)
     this.hooks = hooks;
     this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
     this.s = 1; this.ox = 0; this.oy = 0;
@@ -181,6 +181,7 @@ class View {
       this.drawCovered(blocks);
       this.drawLines();
       this.drawOutlines(blocks);
+      this.drawNames();
       this.drawMarks();
       ctx.restore();
       this.drawAxes();
@@ -392,6 +393,41 @@ class View {
     }
     ctx.fillStyle = this.ink.block;
     ctx.fill();
+  }
+
+  // Each tile's site type by name once a tile is wide enough for a few
+  // letters (cut to fit, with an ellipsis), as a placer's view labels its blocks.
+  drawNames() {
+    if (this.s < 40 * this.dpr || !this.hooks.siteName) return;
+    const ctx = this.ctx, v = this.visible(), m = this.model, room = this.s - 6 * this.dpr;
+    const size = Math.min(11 * this.dpr, this.s / 4);
+    ctx.font = `${size}px DejaVu Sans, Arial, sans-serif`;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.fillStyle = this.ink.text;
+    const fitted = new Map();
+    const fit = (name) => {
+      let t = fitted.get(name);
+      if (t !== undefined) return t;
+      t = name;
+      if (ctx.measureText(t).width > room) {
+        let n = t.length;
+        while (n > 1 && ctx.measureText(`${t.slice(0, n)}\u2026`).width > room) --n;
+        t = `${t.slice(0, n)}\u2026`;
+      }
+      fitted.set(name, t);
+      return t;
+    };
+    for (let tx = v.x0; tx <= v.x1; ++tx)
+      for (let ty = v.y0; ty <= v.y1; ++ty) {
+        const value = m.cells.at(tx, ty);
+        if (!value || !(this.ranks[value] > 0)) continue;
+        const [x, y, w] = this.tileRect(tx, ty);
+        // In the tile's lower part: its middle stays its colour, where the marks go.
+        ctx.fillText(fit(this.hooks.siteName(value - 1)), x + w / 2, y + w * 0.82);
+      }
+    ctx.textAlign = 'start';
+    ctx.textBaseline = 'alphabetic';
   }
 
   // Tile borders once tiles are large enough to tell apart, and the grid's frame.

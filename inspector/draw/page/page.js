@@ -23,6 +23,7 @@ const view = new GridView.View($('grid'), model, ink, {
   hover: (tile) => page.readout.hover(tile),
   click: (tile) => page.readout.click(tile),
   siteColour: (s) => names.typeOf(s).colour,
+  siteName: (s) => names.ofSite(s),
   drawn: () => {
     const s = view.scale;
     text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`

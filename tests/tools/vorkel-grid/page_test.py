@@ -593,6 +593,56 @@ class Page(unittest.TestCase):
                                                    "data:image/svg+xml;base64," + base64.b64encode(picture.encode()).decode())
                 judge(f"picture of {name}", colours, want, lines, names, got, w * h)
 
+    def test_tiles_are_named_up_close_and_a_phone_keeps_the_grid(self):
+        # A placer's view labels its blocks; the page named a tile only in the
+        # readout, even at 60 px a tile. On a phone the side panel took 70% of
+        # the width and left the grid an 80 px strip. The Build panel cut values.
+        dark = """
+            const [tx, ty] = arguments, c = document.getElementById('grid'), r = c.getBoundingClientRect();
+            const a = vorkelPage.screenOf(tx - 0.5, ty + 0.5), b = vorkelPage.screenOf(tx + 0.5, ty - 0.5), dpr = devicePixelRatio;
+            const x = Math.round((a.x - r.left) * dpr) + 2, y = Math.round((a.y - r.top) * dpr) + 2;
+            const w = Math.round((b.x - a.x) * dpr) - 4, h = Math.round((b.y - a.y) * dpr) - 4;
+            const d = c.getContext('2d').getImageData(x, y, w, h).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += d[i] < 90 && d[i + 1] < 90 && d[i + 2] < 90;
+            return n;"""
+        driver.set_window_size(1100, 800)
+        open_page(page("fabric"))
+        settle()
+        self.assertEqual(driver.execute_script(dark, 1, 1), 0, "no name at 21 px a tile")
+        body = driver.find_element("tag name", "body")
+        for _ in range(4):
+            body.send_keys("+")
+        settle()
+        status = text("status")
+        self.assertTrue(status.startswith("1 tile = "), status)
+        self.assertGreaterEqual(float(status.split()[3]), 40, status)
+        self.assertGreater(driver.execute_script(dark, *driver.execute_script(
+            "const r = document.getElementById('grid').getBoundingClientRect(), s = vorkelPage;"
+            "for (let tx = 0; tx < s.model.columns; ++tx) for (let ty = 0; ty < s.model.rows; ++ty) {"
+            "  const p = s.screenOf(tx, ty); if (s.model.siteAt(tx, ty) === 2 && p.x > r.left + 60 && p.x < r.right - 60"
+            "      && p.y > r.top + 60 && p.y < r.bottom - 60) return [tx, ty]; } return [1, 1];")), 0,
+            "a core tile up close carries its name")
+        shoot("named-tiles")
+        # The Build panel's values stay inside it: "examples/fabric.json" ran past its edge.
+        cut = driver.execute_script(
+            "return [...document.querySelectorAll('#side dd')].filter((d) => d.scrollWidth > d.clientWidth + 1"
+            " || d.getBoundingClientRect().right > document.getElementById('side').getBoundingClientRect().right)"
+            ".map((d) => d.textContent);")
+        self.assertEqual(cut, [], "values cut at the panel's edge")
+        driver.set_window_size(400, 800)
+        try:
+            open_page(page("fabric"))
+            settle()
+            w, h, cw, ch = driver.execute_script(
+                "const c = document.getElementById('grid').getBoundingClientRect();"
+                "return [innerWidth, innerHeight, c.width, c.height];")
+            shoot("phone")
+            self.assertGreater(cw, 0.9 * w, f"the grid's width on a phone: {cw} of {w}")
+            self.assertGreater(ch, 0.4 * h, f"the grid's height on a phone: {ch} of {h}")
+        finally:
+            driver.set_window_size(1100, 800)
+
     def test_inline_page_fits_its_frame_once_shown(self):
         # A notebook shows its output in a sandboxed frame of its own that may
         # get its size only after the page inside has opened: the page fits
