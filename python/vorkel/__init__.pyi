@@ -27,7 +27,7 @@ class Architecture(_Architecture):
         """The inspector's JSON report (format 3) as a dict."""
     def _repr_html_(self) -> Optional[str]: ...
 
-_Format = Literal["json", "vpr", "icebox"]
+_Format = Literal["json", "vpr", "icebox", "trellis", "oxide"]
 
 def load(path: Union[str, os.PathLike[str]], format: Optional[_Format] = None, layout: Optional[str] = None,
          size: Union[int, Tuple[int, int], None] = None, die: int = 0, site_map: Optional[Mapping[str, str]] = None,
