@@ -49,7 +49,7 @@ namespace vorkel::inspector {
 namespace {
 
 // The options of the importers: the format, the choice of a VPR layout, the
-// iCE40 extra cells, the renaming of site types and the JSON written back.
+// iCE40 extra cells (and the other sites of a Lattice part), the renaming of site types and the JSON written back.
 struct import_options {
     std::string format, layout, size, site_map, write_arch;
     std::int32_t die = 0;
