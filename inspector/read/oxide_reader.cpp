@@ -38,10 +38,13 @@ public:
 
     bool null() { return scalar("null"); }
     bool boolean(bool) { return scalar("a boolean"); }
-    bool number_integer(std::int64_t n) { return number(n, std::to_string(n)); }
+    // Most numbers (bits, frames, start_bit, start_frame) are passed over:
+    // their text is made only for a message.
+    bool number_integer(std::int64_t n) { return skipping() || number(n, std::to_string(n)); }
     bool number_unsigned(std::uint64_t n)
     {
-        return number(n > std::uint64_t{INT64_MAX} ? INT64_MAX : static_cast<std::int64_t>(n), std::to_string(n));
+        return skipping() ||
+               number(n > std::uint64_t{INT64_MAX} ? INT64_MAX : static_cast<std::int64_t>(n), std::to_string(n));
     }
     bool number_float(double, const std::string& written) { return scalar("the number " + written); }
     bool binary(json::binary_t&) { return scalar("binary data"); }
@@ -52,7 +55,7 @@ public:
             seen_[0] = true;
             return true;
         }
-        return scalar("the string " + json_quoted(s));
+        return skipping() || scalar("the string " + json_quoted(s));
     }
     bool start_object(std::size_t)
     {

@@ -67,10 +67,13 @@ public:
 
     bool null() { return scalar("null"); }
     bool boolean(bool) { return scalar("a boolean"); }
-    bool number_integer(std::int64_t n) { return number(n, std::to_string(n)); }
+    // Most numbers (cols, rows, start_bit, start_frame) are passed over:
+    // their text is made only for a message.
+    bool number_integer(std::int64_t n) { return passed_over() || number(n, std::to_string(n)); }
     bool number_unsigned(std::uint64_t n)
     {
-        return number(n > std::uint64_t{INT64_MAX} ? INT64_MAX : static_cast<std::int64_t>(n), std::to_string(n));
+        return passed_over() ||
+               number(n > std::uint64_t{INT64_MAX} ? INT64_MAX : static_cast<std::int64_t>(n), std::to_string(n));
     }
     bool number_float(double, const std::string& written) { return scalar("the number " + written); }
     bool binary(json::binary_t&) { return scalar("binary data"); }
@@ -97,7 +100,7 @@ public:
             take_position(v);
             return true;
         }
-        return scalar("the string " + json_quoted(s));
+        return passed_over() || scalar("the string " + json_quoted(s));
     }
     bool start_object(std::size_t)
     {
@@ -214,11 +217,14 @@ private:
         }
     }
 
+    // A value under a key the reader does not read.
+    bool passed_over() const { return skip_ > 0 || ((depth_ == 2 || depth_ == 4) && field_ == field::other); }
+
     // A value where the shape has none of its kind; values under keys the
     // reader does not read pass.
     bool scalar(const std::string& found)
     {
-        if (skip_ > 0 || ((depth_ == 2 || depth_ == 4) && field_ == field::other))
+        if (passed_over())
             return true;
         switch (depth_) {
         case 0:
