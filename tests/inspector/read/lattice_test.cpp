@@ -288,7 +288,7 @@ TEST_P(LatticeParts, BuildsWithoutOverlapAndTheCutTakesTheClockPins)
     point_set remaining = expand(a.arch.sites[0].locs);
     for (const auto& q : expand(a.arch.sites[1].locs))
         EXPECT_EQ(remaining.erase(q), 1u) << "a clock pin that is no pin";
-    EXPECT_EQ(expand(run.site_at(0).locs), remaining);
+    EXPECT_EQ(expand(run.view().site_at(0).locs), remaining);
 }
 
 TEST_P(LatticeParts, WriteArchReadsBackTheSame)
