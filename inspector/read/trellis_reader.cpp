@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -542,35 +540,65 @@ private:
         add(site_type, std::move(roots), size);
     }
 
-    // Every other site kind, one location per site at the first tile listing
-    // it, in the order the kinds first appear.
+    // Every other site kind. A site is one name and pos_col listed in a run
+    // of neighbouring tile rows, as a block is (the LCMXO1200's PLL is listed
+    // under four edge tiles with four pos_row values); it stands at the first
+    // tile of the file listing it, and the kinds come in the order their
+    // first sites do.
     void extra_sites()
     {
-        std::vector<std::pair<std::string, std::vector<coord_t>>> kinds;
-        std::set<std::tuple<std::string, std::int32_t, std::int32_t>> seen;
-        std::size_t nowhere = 0;
+        struct listing {
+            std::int32_t row;
+            std::size_t order;
+            coord_t at;
+        };
+        std::map<std::pair<std::string, std::int32_t>, std::vector<listing>> by_site;
+        std::size_t nowhere = 0, order = 0;
         for (const tile_record& t : tiles_) {
             std::optional<coord_t> c;
+            std::int32_t row = 0;
             bool placed_yet = false;
             for (const site_listing& s : t.sites) {
                 if (use_of(s.name) != site_use::extra)
                     continue;
                 if (!placed_yet) {
-                    c = tile_at(t);
+                    if (const auto p = place_of(std::string_view(t.key).substr(0, t.key.find(':')), frame_)) {
+                        row = p->first;
+                        c = at(*p, in_.name, json_quoted(t.key));
+                    }
                     placed_yet = true;
                 }
                 if (!c) {
                     ++nowhere;
                     continue;
                 }
-                if (!seen.insert({s.name, s.pos_row, s.pos_col}).second)
-                    continue;
-                const std::string kind = kind_name(s.name);
-                auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
-                if (it == kinds.end())
-                    it = kinds.insert(kinds.end(), {kind, {}});
-                it->second.push_back(*c);
+                by_site[{s.name, s.pos_col}].push_back({row, order++, *c});
             }
+        }
+        std::vector<std::pair<std::size_t, std::pair<std::string, coord_t>>> sites; // (file order, (name, place))
+        for (auto& [site, listings] : by_site) {
+            std::sort(listings.begin(), listings.end(), [](const listing& a, const listing& b) {
+                return a.row != b.row ? a.row < b.row : a.order < b.order;
+            });
+            for (std::size_t i = 0; i < listings.size();) {
+                std::size_t first = i, j = i + 1;
+                while (j < listings.size() && listings[j].row <= listings[j - 1].row + 1) {
+                    if (listings[j].order < listings[first].order)
+                        first = j;
+                    ++j;
+                }
+                sites.push_back({listings[first].order, {site.first, listings[first].at}});
+                i = j;
+            }
+        }
+        std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::string, std::vector<coord_t>>> kinds;
+        for (const auto& [o, site] : sites) {
+            const std::string kind = kind_name(site.first);
+            auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+            if (it == kinds.end())
+                it = kinds.insert(kinds.end(), {kind, {}});
+            it->second.push_back(site.second);
         }
         if (nowhere > 0)
             warn(in_.name + ": " + std::to_string(nowhere) +

@@ -353,6 +353,10 @@ TEST(Lattice, ExtraCellsAddTheOtherSiteKinds)
     const imported_arch ecp5 = read_part("trellis/ECP5/LFE5U-25F", true);
     ASSERT_NE(site(ecp5, "PLL"), nullptr);
     EXPECT_EQ(count(site(ecp5, "PLL")->locs), 2); // two PLL sites, each at its first tile
+    // One PLL listed under four edge tiles with four pos_row values.
+    const imported_arch xo = read_part("trellis/MachXO/LCMXO1200", true);
+    ASSERT_NE(site(xo, "PLL"), nullptr);
+    EXPECT_EQ(expand(site(xo, "PLL")->locs), (point_set{{1, 4}}));
     ASSERT_NE(site(ecp5, "DCC"), nullptr);
     EXPECT_EQ(site(ecp5, "SLICE"), nullptr); // what has a site type of its own stays out
     EXPECT_EQ(site(ecp5, "EBR"), nullptr);
