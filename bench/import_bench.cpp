@@ -133,6 +133,15 @@ std::string lattice_parts()
                                     "/$(dirname $f)\" && xz -dc $f > \"" + d + "/${f%.xz}\" || exit 1; done";
         return std::system(command.c_str()) == 0 ? d : std::string();
     }();
+    // Removed again when the run ends.
+    static const bool removed_at_exit = [] {
+        std::atexit([] {
+            if (!dir.empty()) [[maybe_unused]]
+                const int rc = std::system(("rm -rf '" + dir + "'").c_str());
+        });
+        return true;
+    }();
+    (void)removed_at_exit;
     return dir;
 }
 
