@@ -73,6 +73,11 @@ const std::string& databases()
         }
         return d;
     }();
+    // Some megabytes unpacked: removed again when the run ends.
+    static const bool removed_at_exit = [] {
+        return std::atexit([] { [[maybe_unused]] const int rc = std::system(("rm -rf '" + dir + "'").c_str()); }) == 0;
+    }();
+    (void)removed_at_exit;
     return dir;
 }
 
