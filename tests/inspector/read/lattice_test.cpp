@@ -520,4 +520,37 @@ TEST(Lattice, TheToolReadsPartsByFolderFileOrStream)
     EXPECT_NE(in.err.find("standard input: a tilegrid alone: no I/O site types"), std::string::npos) << in.err;
 }
 
+// Every output of a part and of the JSON --write-arch wrote from it is the
+// same, apart from the file's name.
+TEST(Lattice, WriteArchGivesTheToolsSameOutputs)
+{
+    using vorkel::test::grid;
+    auto renamed = [](std::string text, const std::string& name) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.replace(at, name.size(), "NAME");
+        return text;
+    };
+    for (const char* part : {"trellis/ECP5/LFE5U-25F", "oxide/LIFCL/LIFCL-40"}) {
+        const std::string dir = scratch(), folder = databases() + "/" + part;
+        const std::vector<std::string> outputs = {"--json",      "--tiles", "-o",        "report.json", "--svg",
+                                                  "picture.svg", "--html",  "page.html", "--write-arch"};
+        std::vector<std::string> first = {folder}, second = {dir + "/arch.json"};
+        first.insert(first.end(), outputs.begin(), outputs.end());
+        second.insert(second.end(), outputs.begin(), outputs.end());
+        first.push_back("arch.json");
+        second.push_back("again.json");
+        const vorkel::test::outcome a = grid(first, vorkel::test::setup().in(dir));
+        ASSERT_EQ(a.status, 0) << a.err;
+        const std::string report = slurp(dir + "/report.json"), picture = slurp(dir + "/picture.svg"),
+                          page = slurp(dir + "/page.html");
+        const vorkel::test::outcome b = grid(second, vorkel::test::setup().in(dir));
+        ASSERT_EQ(b.status, 0) << b.err;
+        const std::string was = folder + "/tilegrid.json", is = dir + "/arch.json";
+        EXPECT_EQ(renamed(slurp(dir + "/report.json"), is), renamed(report, was)) << part;
+        EXPECT_EQ(renamed(slurp(dir + "/picture.svg"), is), renamed(picture, was)) << part;
+        EXPECT_EQ(renamed(slurp(dir + "/page.html"), is), renamed(page, was)) << part;
+        EXPECT_EQ(slurp(dir + "/again.json"), slurp(dir + "/arch.json")) << part;
+    }
+}
+
 } // namespace
