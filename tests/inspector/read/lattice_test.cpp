@@ -143,7 +143,7 @@ counts trellis_counts(const std::string& folder)
     const json grid = json::parse(slurp(folder + "/tilegrid.json"));
     const json io = json::parse(slurp(folder + "/iodb.json"));
     counts c{static_cast<std::int64_t>(grid.size()), 0, 0, 0, 0, 0};
-    const std::regex rc("R([0-9]+)C[0-9]+$"), side("^P[LR]([0-9]+)$");
+    const std::regex rc("R([0-9]+)C[0-9]+$"), side("^P[LR]([0-9]+)$"), ebr("EBR[0-9]*"), mult18("MULT18_[0-9]+");
     std::map<std::pair<std::string, std::string>, std::set<int>> ram, mult;
     for (const auto& [key, tile] : grid.items()) {
         const std::string type = tile["type"];
@@ -154,9 +154,9 @@ counts trellis_counts(const std::string& folder)
             continue;
         for (const json& s : tile["sites"]) {
             const std::string n = s["name"];
-            if (std::regex_match(n, std::regex("EBR[0-9]*")))
+            if (n.rfind("EBR", 0) == 0 && std::regex_match(n, ebr))
                 ram[{n, s["pos_col"]}].insert(std::stoi(m[1]));
-            if (std::regex_match(n, std::regex("MULT18_[0-9]+")))
+            if (n.rfind("MULT18_", 0) == 0 && std::regex_match(n, mult18))
                 mult[{n, s["pos_col"]}].insert(std::stoi(m[1]));
         }
     }
@@ -347,8 +347,11 @@ TEST(Lattice, PlacesByTheDatabasesRules)
         {"oxide/LIFCL/LIFCL-40", "the pad L offset 3", "RegularIO", 0, 53},
     };
     // clang-format on
+    std::map<std::string, imported_arch> read;
     for (const auto& c : cases) {
-        const imported_arch a = read_part(c.part);
+        if (read.count(c.part) == 0)
+            read[c.part] = read_part(c.part);
+        const imported_arch& a = read[c.part];
         EXPECT_EQ(expand(site(a, c.type)->locs).count({c.x, c.y}), 1u) << c.part << ": " << c.what;
     }
 }
