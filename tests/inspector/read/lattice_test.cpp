@@ -36,49 +36,40 @@ using vorkel::test::spill;
 using json = nlohmann::json;
 using point_set = std::set<std::pair<int, int>>;
 
-const char* const packed[] = {
-    "trellis/devices.json",
-    "trellis/ECP5/LFE5U-25F/tilegrid.json",
-    "trellis/ECP5/LFE5U-25F/iodb.json",
-    "trellis/MachXO/LCMXO256/tilegrid.json",
-    "trellis/MachXO/LCMXO256/iodb.json",
-    "trellis/MachXO/LCMXO1200/tilegrid.json",
-    "trellis/MachXO/LCMXO1200/iodb.json",
-    "trellis/MachXO2/LCMXO2-256/tilegrid.json",
-    "trellis/MachXO2/LCMXO2-256/iodb.json",
-    "trellis/MachXO2/LCMXO2-1200/tilegrid.json",
-    "trellis/MachXO2/LCMXO2-1200/iodb.json",
-    "trellis/MachXO2/LCMXO2-7000/tilegrid.json",
-    "trellis/MachXO2/LCMXO2-7000/iodb.json",
-    "trellis/MachXO3D/LCMXO3D-4300/tilegrid.json",
-    "trellis/MachXO3D/LCMXO3D-4300/iodb.json",
-    "oxide/devices.json",
-    "oxide/LIFCL/LIFCL-17/tilegrid.json",
-    "oxide/LIFCL/LIFCL-17/iodb.json",
-    "oxide/LIFCL/LIFCL-40/tilegrid.json",
-    "oxide/LIFCL/LIFCL-40/iodb.json",
-};
-
-// The fixtures unpacked once for the whole run (xz, from xz-utils).
+// The fixtures unpacked (xz, from xz-utils) into one folder for the run, a
+// part's files and its database's devices.json when a test first asks for
+// them: each test runs in a process of its own.
 const std::string& databases()
 {
-    static const std::string dir = [] {
-        const std::string d = scratch();
-        for (const char* f : packed) {
-            const std::string to = d + "/" + f;
-            const std::string command = "mkdir -p \"$(dirname '" + to + "')\" && xz -dc '" + source_dir +
-                                        "/tests/inspector/read/fixtures/lattice/" + f + ".xz' > '" + to + "'";
-            if (std::system(command.c_str()) != 0)
-                ADD_FAILURE() << "could not unpack " << f << " (is xz-utils installed?)";
-        }
-        return d;
-    }();
+    static const std::string dir = scratch();
     // Some megabytes unpacked: removed again when the run ends.
     static const bool removed_at_exit = [] {
         return std::atexit([] { [[maybe_unused]] const int rc = std::system(("rm -rf '" + dir + "'").c_str()); }) == 0;
     }();
     (void)removed_at_exit;
     return dir;
+}
+
+void unpack(const std::string& file)
+{
+    const std::string to = databases() + "/" + file;
+    const std::string command = "mkdir -p \"$(dirname '" + to + "')\" && xz -dc '" + source_dir +
+                                "/tests/inspector/read/fixtures/lattice/" + file + ".xz' > '" + to + "'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "could not unpack " << file << " (is xz-utils installed?)";
+}
+
+// The folder of a part ("trellis/ECP5/LFE5U-25F"), unpacked.
+std::string part_dir(const std::string& folder)
+{
+    static std::set<std::string> done;
+    const std::string database = folder.substr(0, folder.find('/'));
+    if (done.insert(database).second)
+        unpack(database + "/devices.json");
+    if (done.insert(folder).second)
+        for (const char* f : {"/tilegrid.json", "/iodb.json"})
+            unpack(folder + f);
+    return databases() + "/" + folder;
 }
 
 point_set expand(const std::vector<siteLoc>& arrays)
@@ -246,7 +237,7 @@ class LatticeParts : public ::testing::TestWithParam<part> {
 protected:
     void SetUp() override
     {
-        folder = databases() + "/" + GetParam().folder;
+        folder = part_dir(GetParam().folder);
         oxide = std::string(GetParam().folder).rfind("oxide", 0) == 0;
         read_request r;
         r.path = folder;
@@ -321,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, LatticeParts, ::testing::ValuesIn(parts), []
 imported_arch read_part(const std::string& folder, bool extra = false)
 {
     read_request r;
-    r.path = databases() + "/" + folder;
+    r.path = part_dir(folder);
     r.icebox.extra_cells = extra;
     return read_architecture(r);
 }
@@ -381,7 +372,7 @@ TEST(Lattice, ExtraCellsAddTheOtherSiteKinds)
 TEST(Lattice, ATilegridAloneHasNoIoAndSaysWhy)
 {
     const std::string dir = scratch();
-    spill(dir + "/tilegrid.json", slurp(databases() + "/trellis/MachXO2/LCMXO2-1200/tilegrid.json"));
+    spill(dir + "/tilegrid.json", slurp(part_dir("trellis/MachXO2/LCMXO2-1200") + "/tilegrid.json"));
     const std::string text = slurp(dir + "/tilegrid.json");
     for (const bool beside : {false, true}) {
         const imported_arch a = read_trellis({beside ? dir + "/tilegrid.json" : "standard input", text, beside});
@@ -501,8 +492,8 @@ std::string squeezed(const std::string& text)
 TEST(Lattice, TheToolReadsPartsByFolderFileOrStream)
 {
     using vorkel::test::grid;
-    const std::string xo2 = databases() + "/trellis/MachXO2/LCMXO2-1200";
-    const std::string nexus = databases() + "/oxide/LIFCL/LIFCL-17";
+    const std::string xo2 = part_dir("trellis/MachXO2/LCMXO2-1200");
+    const std::string nexus = part_dir("oxide/LIFCL/LIFCL-17");
     // clang-format off
     struct { const char* what; std::vector<std::string> args; int status; const char* part; } cases[] = {
         {"a folder", {xo2}, 0, "5 site types"},
@@ -534,7 +525,7 @@ TEST(Lattice, WriteArchGivesTheToolsSameOutputs)
         return text;
     };
     for (const char* part : {"trellis/ECP5/LFE5U-25F", "oxide/LIFCL/LIFCL-40"}) {
-        const std::string dir = scratch(), folder = databases() + "/" + part;
+        const std::string dir = scratch(), folder = part_dir(part);
         const std::vector<std::string> outputs = {"--json",      "--tiles", "-o",        "report.json", "--svg",
                                                   "picture.svg", "--html",  "page.html", "--write-arch"};
         std::vector<std::string> first = {folder}, second = {dir + "/arch.json"};
