@@ -12,7 +12,8 @@ namespace vorkel::inspector::import {
 // A greedy cover: from the lowest remaining point (x, then y) the steps to
 // its nearest and to its farthest remaining neighbours above and to the
 // right are tried, and the largest rectangle of remaining points with one of
-// those pairs of steps is taken. Points may
+// those pairs of steps is taken; a point left with a pair at most tries the
+// steps to its next few neighbours too. Points may
 // repeat; each is covered once. Arrays come out in ascending order of their
 // first point. Time about linear in the points for regular patterns.
 std::vector<siteLoc> cover_points(std::vector<coord_t> points);
