@@ -63,6 +63,14 @@ const nlohmann::json* find_device(const std::string& name, const nlohmann::json&
 std::int32_t member_int(const std::string& file, const std::string& where, const nlohmann::json& object,
                         const char* key, std::optional<std::int32_t> fallback = std::nullopt);
 
+// A key the parser handed over is `name`: the length first, as most keys
+// of a tilegrid differ in it.
+template <std::size_t n>
+bool key_is(const std::string& key, const char (&name)[n])
+{
+    return key.size() == n - 1 && key.compare(0, n - 1, name, n - 1) == 0;
+}
+
 // "file: where: what"
 [[noreturn]] void part_fault(const std::string& file, const std::string& where, const std::string& what);
 

@@ -94,7 +94,10 @@ public:
                 fault("tiles", "key " + json_quoted(k) + ": expected a tile \"NAME:TYPE\"");
             tiles_.push_back({std::move(k), {}, 0, 0});
         } else if (depth_ == 3) {
-            field_ = k == "tiletype" ? field::type : k == "x" ? field::x : k == "y" ? field::y : field::other;
+            field_ = key_is(k, "tiletype") ? field::type
+                     : key_is(k, "x")      ? field::x
+                     : key_is(k, "y")      ? field::y
+                                           : field::other;
         }
         return true;
     }

@@ -146,12 +146,12 @@ public:
             return true;
         }
         if (depth_ == 2)
-            field_ = k == "type" ? field::type : k == "sites" ? field::sites : field::other;
+            field_ = key_is(k, "type") ? field::type : key_is(k, "sites") ? field::sites : field::other;
         else if (depth_ == 4)
-            field_ = k == "name"      ? field::name
-                     : k == "pos_row" ? field::pos_row
-                     : k == "pos_col" ? field::pos_col
-                                      : field::other;
+            field_ = key_is(k, "name")      ? field::name
+                     : key_is(k, "pos_row") ? field::pos_row
+                     : key_is(k, "pos_col") ? field::pos_col
+                                            : field::other;
         return true;
     }
     bool end_object()
@@ -268,6 +268,16 @@ private:
     site_listing site_;
 };
 
+// The tiles of the tilegrid, in one pass of the parser. A function of its
+// own: the parser's instantiation is the hot part of the reading, and it
+// inlines best alone.
+std::vector<tile_record> parse_tilegrid(const lattice_input& in, bool extra)
+{
+    tilegrid_events events(in.name, extra);
+    json::sax_parse(in.text.data(), in.text.data() + in.text.size(), &events);
+    return events.take();
+}
+
 // The device's frame: the rows and columns of devices.json, and the shifts
 // between iodb.json's pin places and the tile names (MachXO: both 1; MachXO2,
 // MachXO3: the column).
@@ -327,9 +337,7 @@ public:
 
     imported_arch read()
     {
-        tilegrid_events events(in_.name, options_.extra_cells);
-        json::sax_parse(in_.text.data(), in_.text.data() + in_.text.size(), &events);
-        tiles_ = events.take();
+        tiles_ = parse_tilegrid(in_, options_.extra_cells);
         part_frame();
         out_.arch.path = in_.name;
         pins();
