@@ -5,6 +5,8 @@
 
 #include <vorkel/pl_arch.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorkel::inspector::import {
@@ -17,5 +19,11 @@ namespace vorkel::inspector::import {
 // repeat; each is covered once. Arrays come out in ascending order of their
 // first point. Time about linear in the points for regular patterns.
 std::vector<siteLoc> cover_points(std::vector<coord_t> points);
+
+// A point whose array holds at most cover_small_area points tries the steps
+// to its next cover_few_steps remaining neighbours to the right and above
+// too (the VPR layout's cover on its grid does the same, step for step).
+inline constexpr std::int64_t cover_small_area = 2;
+inline constexpr std::size_t cover_few_steps = 8;
 
 } // namespace vorkel::inspector::import
