@@ -215,7 +215,8 @@ struct part {
 // The reference table. The Nexus RAM and DSP counts are this reader's (84
 // EBR blocks and 14 DSP blocks of four 18 x 18 multipliers on the 40, 24 and
 // 6 on the 17, as the family's data sheet counts them); its pin positions
-// leave out the pads on no side, which the table counts as one more.
+// leave out the pads on no side, which a count of distinct side and offset
+// pairs would give as one position more.
 const part parts[] = {
     {"trellis/ECP5/LFE5U-25F", {4312, 3036, 56, 28, 67, 8}, {2, 1}, {1, 1}},
     {"trellis/MachXO/LCMXO256", {70, 32, 0, 0, 24, 2}, {1, 1}, {1, 1}},
