@@ -532,13 +532,20 @@ private:
         if (nowhere > 0)
             warn(in_.name + ": " + std::to_string(nowhere) + " listings of " + site_type +
                  " sites stand in tiles with no place on the grid and are left out");
+        // The next roots to the right are found in root order, looking no
+        // farther than the block reaches (and, for a file made to be slow,
+        // no more than a few thousand roots on).
+        std::sort(found.begin(), found.end(), [](const block& a, const block& b) { return a.root < b.root; });
         block_size size{INT32_MAX, INT32_MAX};
         std::vector<coord_t> roots;
-        for (const block& b : found) {
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const block& b = found[i];
             std::int32_t width = b.last_col - b.root + 1;
-            for (const block& o : found)
+            for (std::size_t j = i + 1; j < found.size() && j <= i + 4096 && found[j].root - b.root < width; ++j) {
+                const block& o = found[j];
                 if (o.root > b.root && o.first_row <= b.last_row && b.first_row <= o.last_row)
                     width = std::min(width, o.root - b.root);
+            }
             size.width = std::min(size.width, std::max(width, 1));
             size.height = std::min(size.height, b.last_row - b.first_row + 1);
             roots.push_back(at({b.last_row, b.root}, in_.name, site_type));
@@ -601,12 +608,13 @@ private:
         }
         std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<std::string, std::vector<coord_t>>> kinds;
+        std::map<std::string, std::size_t> kind_index;
         for (const auto& [o, site] : sites) {
-            const std::string kind = kind_name(site.first);
-            auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
-            if (it == kinds.end())
-                it = kinds.insert(kinds.end(), {kind, {}});
-            it->second.push_back(site.second);
+            std::string kind = kind_name(site.first);
+            const auto [it, added] = kind_index.emplace(kind, kinds.size());
+            if (added)
+                kinds.push_back({std::move(kind), {}});
+            kinds[it->second].second.push_back(site.second);
         }
         if (nowhere > 0)
             warn(in_.name + ": " + std::to_string(nowhere) +
