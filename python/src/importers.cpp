@@ -2,6 +2,8 @@
 // load()'s arguments, the site map applied as the tool applies --site-map.
 #include "importers.h"
 
+#include <regex>
+
 #include "grid/grid_build.h"
 #include "read/read_architecture.h"
 #include "read/site_map.h"
@@ -21,7 +23,50 @@ inspector::import::read_request request_of(const std::string& path, const std::s
     return r;
 }
 
+// The readers' words for the tool's options, and the package's for its
+// parameters: the one place that turns one into the other, until the readers
+// take the caller's spelling of each option.
+struct reworded {
+    const char* option;
+    const char* parameter;
+};
+constexpr reworded parameter_words[] = {
+    {"--layout and --size both given: --layout builds a fixed layout, --size the auto layout",
+     "layout= and size= both given: layout= builds a fixed layout, size= the auto layout"},
+    {"--size builds the auto layout, and the file has none: choose one with --layout NAME",
+     "size= builds the auto layout, and the file has none: choose one with layout=NAME"},
+    {"choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout",
+     "choose a layout: layout=NAME for a fixed layout, size=W or size=(W, H) for the auto layout"},
+    {"more cells than --max-cells allows", "more cells than the reader allows"},
+    {"--format json|vpr|icebox forces one", "format=\"json\", \"vpr\" or \"icebox\" forces one"},
+    {"a format vorkel-grid knows", "a format vorkel reads"},
+    {"--layout, --size and --die choose the grid", "layout, size and die choose the grid"},
+    {"--extra-cells reads the extra cells", "extra_cells=True reads the extra cells"},
+    {"--list-layouts reads the layouts", "list_layouts() reads the layouts"},
+    {"--site-map: ", "site_map: "},
+};
+
+std::string quoted(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s)
+        out += c == '"' || c == '\\' ? std::string{'\\', c} : std::string{c};
+    return out + "\"";
+}
+
 } // namespace
+
+std::string in_python_words(std::string message)
+{
+    for (const reworded& w : parameter_words)
+        for (std::size_t at = message.find(w.option); at != std::string::npos; at = message.find(w.option, at)) {
+            message.replace(at, std::char_traits<char>::length(w.option), w.parameter);
+            at += std::char_traits<char>::length(w.parameter);
+        }
+    static const std::regex size(": --size (-?[0-9]+)x(-?[0-9]+): "), die(": --die (-?[0-9]+): ");
+    message = std::regex_replace(message, size, ": size=($1, $2): ");
+    return std::regex_replace(message, die, ": die=$1: ");
+}
 
 loaded read_any(const load_request& q)
 {
@@ -34,6 +79,15 @@ loaded read_any(const load_request& q)
     // The map comes as pairs rather than as --site-map text, so that a name
     // holding "," or "=" is renamed too; the renaming itself is the tool's.
     inspector::import::imported_arch imported = inspector::import::read_architecture(r);
+    // A name the file lacks, said with the pair as Python gave it.
+    for (const auto& [from, to] : q.site_map) {
+        bool present = false;
+        for (const inspector::site_description& s : imported.arch.sites)
+            present = present || s.name == from;
+        if (!present)
+            throw inspector::input_error(imported.arch.path + ": site_map {" + quoted(from) + ": " + quoted(to) +
+                                         "}: no site type named " + quoted(from));
+    }
     if (!q.site_map.empty())
         inspector::import::apply_site_map(imported, inspector::import::site_map(q.site_map.begin(), q.site_map.end()));
     return {std::move(imported.arch), std::move(imported.warnings)};

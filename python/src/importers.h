@@ -31,6 +31,9 @@ struct loaded {
     std::vector<std::string> warnings; // the notes the tool prints on its standard error
 };
 
+// A reader's message with the tool's options said as load()'s parameters.
+std::string in_python_words(std::string message);
+
 // Call without the GIL. Throws the reader's input_error and limit_error.
 loaded read_any(const load_request& request);
 

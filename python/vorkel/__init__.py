@@ -80,6 +80,7 @@ def _sites(sites):
             raise TypeError(f"sites[{i}]: the name must be a str, not {type(name).__name__}")
         if "\0" in name:
             raise ValueError(f"sites[{i}]: a site type name cannot hold a NUL character")
+        _reading.text(f"sites[{i}]: the name", name)
         out.append((name, _arrays(name, arrays), _block(i, rest[0]) if rest else (1, 1)))
     return out
 
@@ -102,12 +103,22 @@ class Architecture(_vorkel._Architecture):
     """
 
     def __init__(self, sites, label="<architecture>"):
-        super().__init__(str(label), _sites(sites))
+        if self._initialised:
+            raise TypeError("this vorkel.Architecture is initialised already; make a new one instead")
+        super().__init__(_reading.text("label", str(label)), _sites(sites))
 
     @property
     def bounds(self):
-        """``(min_x, min_y, max_x, max_y)`` of the last build."""
+        """``(min_x, min_y, max_x, max_y)`` of the grid held (NoGridError with none)."""
         return (self.min_x, self.min_y, self.max_x, self.max_y)
+
+    def __len__(self):
+        """The number of site types."""
+        return len(self.blocks)
+
+    def __iter__(self):
+        """The site types as ``sites`` gives them: ``(name, N x 6 array)``."""
+        return iter(self.sites)
 
     @property
     def site_names(self):
@@ -121,10 +132,12 @@ class Architecture(_vorkel._Architecture):
         ``tiles`` lists every occupied tile, ``check`` adds the round trip of
         every location, ``lookups`` answers these ``(x, y)`` locations.
         """
-        return _json.loads(self._report_text(bool(tiles), bool(check), [tuple(map(_operator.index, xy))
-                                                                       for xy in lookups]))
+        return _json.loads(self._report_text(bool(tiles), bool(check), lookups))
 
     def _repr_html_(self):
+        # Without a grid the notebook shows the text repr, which says so.
+        if not self._initialised or not self.has_grid:
+            return None
         try:
             page = self.html()
         except VorkelError:
@@ -133,8 +146,10 @@ class Architecture(_vorkel._Architecture):
                 + _html.escape(page, quote=True) + '"></iframe>')
 
     def __repr__(self):
+        if not self._initialised:
+            return "<vorkel.Architecture, not initialised>"
         grid = (f"{self.max_tile_x + 1} x {self.max_tile_y + 1} tiles" if self.has_grid else "no grid")
-        return f"<vorkel.Architecture {self.label!r}: {len(self.sites)} site types, {grid}>"
+        return f"<vorkel.Architecture {self.label!r}: {len(self)} site types, {grid}>"
 
 
 def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_cells=False,
@@ -159,7 +174,7 @@ def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_
     sites, notes = _reading.read(path, format, layout, size, die, site_map, extra_cells, max_bytes)
     for note in notes:
         _warnings.warn(note, InputWarning, stacklevel=2)
-    return Architecture(sites, label=_os.fspath(path))
+    return Architecture(sites, label=_reading.path_of(path)[1])
 
 
 def list_layouts(path, format=None, max_bytes=_vorkel._default_max_input_bytes):
@@ -177,6 +192,16 @@ def loads(text, name="<string>"):
     """An architecture description in the inspector's JSON format, already
     read; ``name`` names it in messages. The other formats are read from
     files, with :func:`load`."""
-    if isinstance(text, bytes):
-        text = text.decode("utf-8")
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        try:
+            text = bytes(text).decode("utf-8")
+        except UnicodeDecodeError as e:
+            raise InputError(f"{name}: not UTF-8 text ({e.reason} at byte {e.start})") from None
+    if not isinstance(text, str):
+        raise TypeError(f"text must be a str or bytes, not {type(text).__name__}")
+    name = _reading.text("name", name)
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as e:
+        raise ValueError(f"text holds a lone surrogate at {e.start}, which no JSON text can") from None
     return Architecture(_vorkel._read_text(name, text), label=name)

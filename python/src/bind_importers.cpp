@@ -1,0 +1,90 @@
+// The readers: our JSON from a str, and any format the inspector reads from
+// a file, without the GIL, their refusals as the package's exceptions in
+// the package's words (importers.cpp).
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding_call.h"
+#include "bindings.h"
+#include "importers.h"
+#include "read/json_reader.h"
+
+namespace py = pybind11;
+
+namespace vorkel::python {
+namespace {
+
+// read() run without the GIL (taken back as the exception leaves the try
+// block), the reader's refusals as the package's.
+template <typename Read>
+auto reading_input(Read&& read)
+{
+    try {
+        py::gil_scoped_release unlocked;
+        return read();
+    } catch (const inspector::input_error& e) {
+        raise(error_class("InputError")(message_text(in_python_words(e.what()))));
+    } catch (const inspector::limit_error& e) {
+        raise(error_class("LimitError")(message_text(in_python_words(e.what()))));
+    }
+}
+
+py::array arrays_of(const std::vector<siteLoc>& locs)
+{
+    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(locs.size()), py::ssize_t{6}});
+    std::int32_t* to = out.mutable_data();
+    for (const siteLoc& l : locs)
+        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
+            *to++ = v;
+    return std::move(out);
+}
+
+// As read from a file: (name, arrays, (width, height)) each.
+py::list read_sites(const inspector::arch_description& d)
+{
+    py::list sites;
+    for (const auto& s : d.sites)
+        sites.append(py::make_tuple(s.name, arrays_of(s.locs), py::make_tuple(s.block.width, s.block.height)));
+    return sites;
+}
+
+} // namespace
+
+void bind_importers(py::module_& m)
+{
+    m.def(
+        "_read_text",
+        [](const std::string& name, const std::string& text) {
+            return read_sites(reading_input([&] { return inspector::read_arch_text(name, text); }));
+        },
+        py::arg("name"), py::arg("text"));
+    m.def(
+        "_read_architecture",
+        [](std::string path, std::string format, std::string layout, std::optional<std::int32_t> width,
+           std::optional<std::int32_t> height, std::int32_t die,
+           std::vector<std::pair<std::string, std::string>> site_map, bool extra_cells, std::int64_t max_bytes) {
+            const load_request q{std::move(path),     std::move(format), std::move(layout), width,    height,
+                                 die,                 std::move(site_map), extra_cells,      max_bytes};
+            loaded got = reading_input([&] { return read_any(q); });
+            py::list warnings;
+            for (const std::string& w : got.warnings)
+                warnings.append(message_text(in_python_words(w)));
+            return py::make_tuple(read_sites(got.arch), warnings);
+        },
+        py::arg("path"), py::arg("format"), py::arg("layout"), py::arg("width"), py::arg("height"), py::arg("die"),
+        py::arg("site_map"), py::arg("extra_cells"), py::arg("max_bytes"));
+    m.def(
+        "_list_layouts",
+        [](const std::string& path, const std::string& format, std::int64_t max_bytes) {
+            return reading_input([&] { return layouts_of(path, format, max_bytes); });
+        },
+        py::arg("path"), py::arg("format"), py::arg("max_bytes"));
+    m.attr("_default_max_input_bytes") = inspector::default_max_input_bytes;
+}
+
+} // namespace vorkel::python

@@ -1,0 +1,171 @@
+// The site types and the build: the constructor, the library's members that
+// build, release and cut, and the site types as they stand.
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding_call.h"
+#include "bindings.h"
+
+namespace py = pybind11;
+
+namespace vorkel::python {
+namespace {
+
+using use = architecture::use;
+
+std::vector<site_input> sites_from(const py::list& given)
+{
+    std::vector<site_input> sites;
+    for (const py::handle item : given) {
+        // (name, arrays, (width, height)), the package having checked each part.
+        auto entry =
+            item.cast<std::tuple<py::object, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>,
+                                 std::pair<std::int32_t, std::int32_t>>>();
+        const std::string name = text_arg(std::get<0>(entry), "a site type name");
+        const auto& arrays = std::get<1>(entry);
+        const auto [width, height] = std::get<2>(entry);
+        if (arrays.ndim() != 2 || arrays.shape(1) != 6)
+            throw py::value_error("the arrays of site type \"" + name + "\" must be N x 6");
+        if (width < 1 || height < 1)
+            throw py::value_error("the block of site type \"" + name + "\" must be at least 1 x 1");
+        std::vector<siteLoc> locs(static_cast<std::size_t>(arrays.shape(0)));
+        const std::int32_t* v = arrays.data();
+        for (siteLoc& l : locs) {
+            l = siteLoc{v[0], v[1], v[2], v[3], v[4], v[5]};
+            v += 6;
+        }
+        sites.push_back({name, std::move(locs), {width, height}});
+    }
+    return sites;
+}
+
+py::array arrays_of(const std::vector<siteLoc>& locs)
+{
+    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(locs.size()), py::ssize_t{6}});
+    std::int32_t* to = out.mutable_data();
+    for (const siteLoc& l : locs)
+        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
+            *to++ = v;
+    return std::move(out);
+}
+
+} // namespace
+
+void bind_sites_and_build(architecture_class& c)
+{
+    c.def(py::init([](const py::handle& label, const py::list& sites) {
+              return std::make_unique<architecture>(text_arg(label, "label"), sites_from(sites));
+          }),
+          py::arg("label"), py::arg("sites"))
+        .def(
+            "build",
+            [](initialised self, bool band_rows, bool keep_empty_lines, bool merge_first_columns) {
+                emit(call(self, use::writer, gil::released, [&](architecture& a) {
+                    return a.build({band_rows, keep_empty_lines, merge_first_columns});
+                }));
+            },
+            py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false,
+            R"(Build the tile grid (expandSiteLocs), releasing a grid still held first.
+
+Cuts the "GlobalIO" locations out of the "RegularIO" arrays, numbers the tile
+columns and rows and records every location on its tile. band_rows merges rows
+within 42 of a band's first row (and empties "GlobalMUX" first, for good);
+keep_empty_lines gives every coordinate a line of its own; merge_first_columns
+lets x 1 share x 0's column. The GIL is released while the library builds.
+
+Raises OverlapError (the grid stays held with what was recorded), RangeError
+(an array the tables cannot hold) or MemoryError (a table or the matrix not
+obtained; what was obtained stays held). What the library writes to standard
+output goes to sys.stdout, or onto the exception's ``output``.)")
+        .def(
+            "release",
+            [](initialised self) { call(self, use::writer, gil::kept, [](architecture& a) { a.release(); }); },
+            "Release the grid (contractSiteLocs): every grid attribute, lookup, view and output then raises\n"
+            "NoGridError until the next build(); the site lists stay.\n\n"
+            "Views made before keep the memory they show alive until they are gone.")
+        .def(
+            "clear_placements",
+            [](initialised self) {
+                call(self, use::writer, gil::kept, [](architecture& a) {
+                    if (!a.generation() || a.arch().plmtMatrix == nullptr)
+                        throw no_grid_error("no grid is held, so there are no placement words to clear: build() "
+                                            "first");
+                    a.clear_placements();
+                });
+            },
+            "Set every placement word of the matrix back to 0 (clrPlmtMatrix).")
+        .def(
+            "remove_site",
+            [](initialised self, const py::handle& site, const py::handle& x, const py::handle& y) {
+                const std::size_t i = site_index(*self.a, site, "remove_site");
+                const std::int32_t at_x = int32_arg(x, "remove_site: x"), at_y = int32_arg(y, "remove_site: y");
+                emit(call(self, use::writer, gil::released,
+                          [&](architecture& a) { return a.remove_site(i, at_x, at_y); }));
+            },
+            py::arg("site"), py::arg("x"), py::arg("y"),
+            R"(Cut the point (x, y) out of every array of one site type (removeSite).
+
+site is an index into ``sites`` or a name that exactly one site type bears.
+Arrays keep their order; a zero step reads as 5 in x and 32 in y and is written
+back. The "Error"/" Error" diagnostics go to sys.stdout.)")
+        .def(
+            "cut_io",
+            [](initialised self, const py::handle& io_site) {
+                std::optional<std::size_t> i;
+                if (!io_site.is_none())
+                    i = site_index(*self.a, io_site, "cut_io");
+                std::string text;
+                const bool done =
+                    call(self, use::writer, gil::released, [&](architecture& a) { return a.cut_io(i, text); });
+                emit(text);
+                return done;
+            },
+            py::arg("io_site"),
+            R"(Cut the locations of io_site out of the last "RegularIO" site type (removeOverlapFromIOSites).
+
+io_site is an index, a unique name, or None. Returns False, changing nothing,
+for None or when there is no "RegularIO".)")
+        .def_property_readonly(
+            "label", [](initialised self) { return self.a->label(); }, "The name used in messages (the file for load()).")
+        .def_property_readonly(
+            "sites",
+            [](initialised self) {
+                return call(self, use::reader, gil::kept, [](architecture& a) {
+                    py::list sites;
+                    for (const auto& s : a.current().sites)
+                        sites.append(py::make_tuple(s.name, arrays_of(s.locs)));
+                    return sites;
+                });
+            },
+            "The site types as they stand (after any cut): a list of (name, N x 6 int32 array), copies.")
+        .def_property_readonly(
+            "blocks",
+            [](initialised self) {
+                return call(self, use::reader, gil::kept, [](architecture& a) {
+                    py::list out;
+                    for (const inspector::block_size& b : a.blocks())
+                        out.append(py::make_tuple(b.width, b.height));
+                    return out;
+                });
+            },
+            "The cells a block of each site type covers, from its location (the root, its lower-left cell): a list "
+            "of (width, height), (1, 1) unless given.")
+        .def_property_readonly(
+            "has_grid",
+            [](initialised self) {
+                return call(self, use::reader, gil::kept,
+                            [](architecture& a) { return static_cast<bool>(a.generation()); });
+            },
+            "Whether a grid (or what a failed build obtained of one) is held.")
+        .def_property_readonly(
+            "_initialised", [](const py::handle& self) { return is_initialised(self); },
+            "Whether __init__ made this object (False for one made by __new__ alone).");
+}
+
+} // namespace vorkel::python
