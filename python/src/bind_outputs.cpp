@@ -50,7 +50,7 @@ void bind_outputs(architecture_class& c)
          },
          py::arg("tiles"), py::arg("check"), py::arg("lookups"))
         .def(
-            "svg",
+            "_svg",
             [](initialised self, const py::object& lookups, const py::object& region) {
                 auto how = request(lookups);
                 if (!region.is_none()) {
@@ -62,17 +62,11 @@ void bind_outputs(architecture_class& c)
                 }
                 return output(self, how, svg_picture);
             },
-            py::arg("lookups") = py::tuple(), py::arg("region") = py::none(),
-            R"(The inspector's SVG picture of the grid, as a string.
-
-Drawn from the grid held, as it was built (NoGridError with none). lookups
-is a sequence of (x, y) locations to mark; region (tx0, ty0, tx1, ty1) draws
-only those tile columns and rows.)")
+            py::arg("lookups") = py::tuple(), py::arg("region") = py::none())
         .def(
-            "html",
+            "_html",
             [](initialised self, const py::object& lookups) { return output(self, request(lookups), html_page); },
-            py::arg("lookups") = py::tuple(),
-            R"(The inspector's interactive page of the grid: one self-contained HTML document (NoGridError with no grid held).)");
+            py::arg("lookups") = py::tuple());
 }
 
 } // namespace vorkel::python

@@ -64,33 +64,18 @@ void bind_sites_and_build(architecture_class& c)
           }),
           py::arg("label"), py::arg("sites"))
         .def(
-            "build",
+            "_build",
             [](initialised self, bool band_rows, bool keep_empty_lines, bool merge_first_columns) {
                 emit(call(self, use::writer, gil::released, [&](architecture& a) {
                     return a.build({band_rows, keep_empty_lines, merge_first_columns});
                 }));
             },
-            py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false,
-            R"(Build the tile grid (expandSiteLocs), releasing a grid still held first.
-
-Cuts the "GlobalIO" locations out of the "RegularIO" arrays, numbers the tile
-columns and rows and records every location on its tile. band_rows merges rows
-within 42 of a band's first row (and empties "GlobalMUX" first, for good);
-keep_empty_lines gives every coordinate a line of its own; merge_first_columns
-lets x 1 share x 0's column. The GIL is released while the library builds.
-
-Raises OverlapError (the grid stays held with what was recorded), RangeError
-(an array the tables cannot hold) or MemoryError (a table or the matrix not
-obtained; what was obtained stays held). What the library writes to standard
-output goes to sys.stdout, or onto the exception's ``output``.)")
+            py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false)
         .def(
-            "release",
-            [](initialised self) { call(self, use::writer, gil::kept, [](architecture& a) { a.release(); }); },
-            "Release the grid (contractSiteLocs): every grid attribute, lookup, view and output then raises\n"
-            "NoGridError until the next build(); the site lists stay.\n\n"
-            "Views made before keep the memory they show alive until they are gone.")
+            "_release",
+            [](initialised self) { call(self, use::writer, gil::kept, [](architecture& a) { a.release(); }); })
         .def(
-            "clear_placements",
+            "_clear_placements",
             [](initialised self) {
                 call(self, use::writer, gil::kept, [](architecture& a) {
                     if (!a.generation() || a.arch().plmtMatrix == nullptr)
@@ -98,24 +83,18 @@ output goes to sys.stdout, or onto the exception's ``output``.)")
                                             "first");
                     a.clear_placements();
                 });
-            },
-            "Set every placement word of the matrix back to 0 (clrPlmtMatrix).")
+            })
         .def(
-            "remove_site",
+            "_remove_site",
             [](initialised self, const py::handle& site, const py::handle& x, const py::handle& y) {
                 const std::size_t i = site_index(*self.a, site, "remove_site");
                 const std::int32_t at_x = int32_arg(x, "remove_site: x"), at_y = int32_arg(y, "remove_site: y");
                 emit(call(self, use::writer, gil::released,
                           [&](architecture& a) { return a.remove_site(i, at_x, at_y); }));
             },
-            py::arg("site"), py::arg("x"), py::arg("y"),
-            R"(Cut the point (x, y) out of every array of one site type (removeSite).
-
-site is an index into ``sites`` or a name that exactly one site type bears.
-Arrays keep their order; a zero step reads as 5 in x and 32 in y and is written
-back. The "Error"/" Error" diagnostics go to sys.stdout.)")
+            py::arg("site"), py::arg("x"), py::arg("y"))
         .def(
-            "cut_io",
+            "_cut_io",
             [](initialised self, const py::handle& io_site) {
                 std::optional<std::size_t> i;
                 if (!io_site.is_none())
@@ -126,11 +105,7 @@ back. The "Error"/" Error" diagnostics go to sys.stdout.)")
                 emit(text);
                 return done;
             },
-            py::arg("io_site"),
-            R"(Cut the locations of io_site out of the last "RegularIO" site type (removeOverlapFromIOSites).
-
-io_site is an index, a unique name, or None. Returns False, changing nothing,
-for None or when there is no "RegularIO".)")
+            py::arg("io_site"))
         .def_property_readonly(
             "label", [](initialised self) { return self.a->label(); }, "The name used in messages (the file for load()).")
         .def_property_readonly(

@@ -107,6 +107,92 @@ class Architecture(_vorkel._Architecture):
             raise TypeError("this vorkel.Architecture is initialised already; make a new one instead")
         super().__init__(_reading.text("label", str(label)), _sites(sites))
 
+    def build(self, band_rows=False, keep_empty_lines=False, merge_first_columns=False):
+        """Build the tile grid (expandSiteLocs), releasing a grid still held first.
+
+        Cuts the "GlobalIO" locations out of the "RegularIO" arrays, numbers
+        the tile columns and rows and records every location on its tile.
+        ``band_rows`` merges rows within 42 of a band's first row (and empties
+        "GlobalMUX" first, for good); ``keep_empty_lines`` gives every
+        coordinate a line of its own; ``merge_first_columns`` lets x 1 share
+        x 0's column. Each flag is read as Python reads a condition. The GIL
+        is released while the library builds.
+
+        Raises :class:`OverlapError` (the grid stays held with what was
+        recorded), :class:`RangeError` (an array the tables cannot hold) or
+        MemoryError (a table or the matrix not obtained; what was obtained
+        stays held). What the library writes to standard output goes to
+        sys.stdout, or onto the exception's ``output``.
+        """
+        self._build(bool(band_rows), bool(keep_empty_lines), bool(merge_first_columns))
+
+    def release(self):
+        """Release the grid (contractSiteLocs): every grid attribute, lookup,
+        view and output then raises :class:`NoGridError` until the next
+        ``build()``; the site lists stay. Views made before keep the memory
+        they show alive until they are gone."""
+        self._release()
+
+    def clear_placements(self):
+        """Set every placement word of the matrix back to 0 (clrPlmtMatrix)."""
+        self._clear_placements()
+
+    def remove_site(self, site, x, y):
+        """Cut the point (x, y) out of every array of one site type (removeSite).
+
+        ``site`` is an index into ``sites`` or a name that exactly one site
+        type bears. Arrays keep their order; a zero step reads as 5 in x and
+        32 in y and is written back. The "Error"/" Error" diagnostics go to
+        sys.stdout. The grid held, if any, stays as it was built.
+        """
+        self._remove_site(site, x, y)
+
+    def cut_io(self, io_site):
+        """Cut the locations of ``io_site`` out of the last "RegularIO" site
+        type (removeOverlapFromIOSites).
+
+        ``io_site`` is an index, a unique name, or None. Returns False,
+        changing nothing, for None or when there is no "RegularIO".
+        """
+        return self._cut_io(io_site)
+
+    def lookup(self, x, y=None):
+        """The tile ``(column, row)`` of architecture locations (getXY2TileXY).
+
+        ``lookup(x, y)`` with two ints gives a tuple of two ints; with arrays
+        (any integer dtype and byte order, shapes that broadcast), a tuple of
+        two int32 arrays of the broadcast shape. ``lookup(points)`` takes one
+        ``(x, y)`` pair, or an integer array of shape ``(..., 2)``: an
+        ``(N, 2)`` array of points gives an ``(N, 2)`` int32 array of tiles,
+        ready to index ``placement[t[:, 0], t[:, 1]]``.
+
+        ``(-1, -1)`` outside the box min_x..max_x by min_y..max_y; -1 in one
+        component whose line has no tile. Raises :class:`NoGridError` with
+        no grid held. The GIL is released while arrays are looked up.
+        """
+        return self._lookup(x, y)
+
+    def row_of(self, y):
+        """The tile row of architecture y values (getY2TileY): an int for an
+        int, an int32 array for an array. -1 above max_y, for a negative y or
+        where the y has no row; only the upper bound is tested, so a y below
+        min_y answers from the table. :class:`NoGridError` with no grid held."""
+        return self._row_of(y)
+
+    def svg(self, lookups=(), region=None):
+        """The inspector's SVG picture of the grid held, as it was built, as a str.
+
+        ``lookups`` is a sequence of ``(x, y)`` locations to mark; ``region``
+        ``(tx0, ty0, tx1, ty1)`` draws only those tile columns and rows.
+        :class:`NoGridError` with no grid held.
+        """
+        return self._svg(lookups, region)
+
+    def html(self, lookups=()):
+        """The inspector's interactive page of the grid held: one
+        self-contained HTML document. :class:`NoGridError` with no grid held."""
+        return self._html(lookups)
+
     @property
     def bounds(self):
         """``(min_x, min_y, max_x, max_y)`` of the grid held (NoGridError with none)."""
