@@ -6,6 +6,7 @@
 
 #include "binding_call.h"
 #include "bindings.h"
+#include "draw/site_colours.h"
 #include "grid_outputs.h"
 
 namespace py = pybind11;
@@ -63,6 +64,25 @@ void bind_outputs(architecture_class& c)
                 return output(self, how, svg_picture);
             },
             py::arg("lookups") = py::tuple(), py::arg("region") = py::none())
+        .def("_colours",
+             [](initialised self) {
+                 return call(self, architecture::use::reader, gil::kept, [](architecture& a) {
+                     const std::optional<inspector::built_grid> grid = a.built();
+                     if (!grid)
+                         throw no_grid_error("no grid is held, so there is nothing coloured: build() first");
+                     const inspector::svg::colouring look = inspector::svg::colour_sites(*grid);
+                     py::list of_site;
+                     for (const std::size_t k : look.of_site)
+                         of_site.append(look.colours[k]);
+                     py::dict other;
+                     other["empty"] = inspector::svg::empty_fill;
+                     other["overlap"] = inspector::svg::alarm;
+                     other["lookup"] = inspector::svg::lookup_ink;
+                     other["block"] = inspector::svg::block_ink;
+                     other["outside"] = inspector::svg::outside_fill;
+                     return py::make_tuple(of_site, other);
+                 });
+             })
         .def(
             "_html",
             [](initialised self, const py::object& lookups) { return output(self, request(lookups), html_page); },

@@ -9,8 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <sstream>
+
 #include "binding_call.h"
 #include "bindings.h"
+#include "grid/location_walk.h"
+#include "read/json_writer.h"
 
 namespace py = pybind11;
 
@@ -138,6 +142,40 @@ void bind_sites_and_build(architecture_class& c)
                             [](architecture& a) { return static_cast<bool>(a.generation()); });
             },
             "Whether a grid (or what a failed build obtained of one) is held.")
+        .def(
+            "_locations",
+            [](initialised self, const py::handle& site) {
+                const std::size_t i = site_index(*self.a, site, "locations");
+                return call(self, use::reader, gil::kept, [&](architecture& a) {
+                    const std::vector<siteLoc>& locs = a.site_at(i).locs;
+                    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(inspector::location_count(locs)),
+                                                   py::ssize_t{2}});
+                    std::int32_t* to = out.mutable_data();
+                    py::gil_scoped_release unlocked;
+                    inspector::walk_locations(locs, [&](coord_t at) {
+                        *to++ = at.x;
+                        *to++ = at.y;
+                        return true;
+                    });
+                    return out;
+                });
+            },
+            py::arg("site"))
+        .def("_dumps",
+             [](initialised self) {
+                 return call(self, use::reader, gil::released, [](architecture& a) {
+                     std::ostringstream out;
+                     inspector::import::write_arch_json(out, a.current());
+                     return out.str();
+                 });
+             })
+        .def_property_readonly("_last_flags",
+                               [](initialised self) {
+                                   return call(self, use::reader, gil::kept, [](architecture& a) {
+                                       const inspector::build_flags& f = a.last_flags();
+                                       return py::make_tuple(f.band_rows, f.keep_empty_lines, f.merge_first_columns);
+                                   });
+                               })
         .def_property_readonly(
             "_initialised", [](const py::handle& self) { return is_initialised(self); },
             "Whether __init__ made this object (False for one made by __new__ alone).");

@@ -86,7 +86,14 @@ void bind_views(architecture_class& c)
                                "A new int32 array of the site index (into ``sites``) recorded on each tile, indexed\n"
                                "[column, row], x first; -1 for an empty tile and for the cells of a block other\n"
                                "than its root (tile_cover has the block over every cell). To draw it with row 0 at\n"
-                               "the bottom: imshow(a.tile_site.T, origin=\"lower\").");
+                               "the bottom: imshow(a.tile_site.T, origin=\"lower\").")
+        .def_property_readonly("tile_cover", reading(tile_cover_array),
+                               "A new int32 array like tile_site, indexed [column, row], with every tile a block\n"
+                               "covers marked with the block's site index, so that a column of 1 x 2 memories\n"
+                               "reads as one unbroken column; -1 for a tile no block covers.")
+        .def_property_readonly("block_tiles", reading(block_tiles_array),
+                               "A new int32 array (N, 5), one row per block (per occupied tile, column by column):\n"
+                               "its site index and the tiles it covers, tx0, ty0, tx1, ty1, ends included.");
 }
 
 } // namespace vorkel::python

@@ -20,7 +20,7 @@ import warnings as _warnings
 
 import numpy as _np
 
-from . import _reading, _vorkel
+from . import _plot, _reading, _tables, _vorkel
 from ._version import __version__
 from .errors import (BusyError, InputError, InputWarning, LimitError, NoGridError, OverlapError, RangeError,
                      VorkelError)
@@ -220,6 +220,64 @@ class Architecture(_vorkel._Architecture):
         """
         return _json.loads(self._report_text(bool(tiles), bool(check), lookups))
 
+    def locations(self, site):
+        """The locations of one site type (an index or a unique name) as they
+        stand, as an ``(N, 2)`` int32 array of ``(x, y)`` in the order the
+        build records them: arrays in order, x outer, y inner."""
+        return self._locations(site)
+
+    @property
+    def colours(self):
+        """The colour of each site type's name as the picture and the page
+        draw it, ``{name: "#rrggbb"}``, with the grid's other colours under
+        ``"empty"``, ``"overlap"``, ``"lookup"``, ``"block"`` and
+        ``"outside"``. :class:`NoGridError` with no grid held."""
+        of_site, other = self._colours()
+        table = {}
+        for name, colour in zip(self.site_names, of_site):
+            table.setdefault(name, colour)
+        return {**table, **other}
+
+    def site_table(self, frame=False):
+        """The site types as a numpy structured array (index, name, arrays,
+        locations, block_width, block_height), or a pandas DataFrame with
+        ``frame=True`` (pandas is needed then only)."""
+        return _tables.site_table(self, frame)
+
+    def tile_table(self, frame=False):
+        """The occupied tiles of the grid held as a numpy structured array
+        (tx, ty, site, name, x, y), column by column, or a pandas DataFrame
+        with ``frame=True``. :class:`NoGridError` with no grid held."""
+        return _tables.tile_table(self, frame)
+
+    def plot(self, ax=None, lookups=(), legend=True):
+        """Draw the grid held with matplotlib (imported only now) in the
+        page's colours: each block across the tiles it covers, outlined when
+        it covers several, row 0 at the bottom, the axes labelled with the
+        architecture coordinates of the tile lines, a legend of the site
+        types, and the tiles of ``lookups`` marked. Draws into ``ax`` (a new
+        figure's when None) and returns it."""
+        return _plot.plot(self, ax, lookups, legend)
+
+    def dumps(self):
+        """The site types as they stand, in our JSON, as ``vorkel-grid
+        --write-arch`` writes them; :func:`loads` reads it back."""
+        return self._dumps()
+
+    def save(self, path):
+        """Write :meth:`dumps` to the file ``path`` (replacing it)."""
+        text = self.dumps()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def __reduce__(self):
+        # The label, the site types as they stand with their blocks, and the
+        # last build's flags when a grid is held, so that the copy is built
+        # again as the original was. Placement words are not kept.
+        sites = [(name, arrays, block) for (name, arrays), block in zip(self.sites, self.blocks)]
+        flags = self._last_flags if self.has_grid else None
+        return (_restore, (sites, self.label, flags))
+
     def _repr_html_(self):
         # Without a grid the notebook shows the text repr, which says so.
         if not self._initialised or not self.has_grid:
@@ -236,6 +294,16 @@ class Architecture(_vorkel._Architecture):
             return "<vorkel.Architecture, not initialised>"
         grid = (f"{self.max_tile_x + 1} x {self.max_tile_y + 1} tiles" if self.has_grid else "no grid")
         return f"<vorkel.Architecture {self.label!r}: {len(self)} site types, {grid}>"
+
+
+def _restore(sites, label, flags):
+    arch = Architecture(sites, label=label)
+    if flags is not None:
+        try:
+            arch.build(*flags)
+        except OverlapError:
+            pass  # the original held the grid up to its overlap, and so does the copy
+    return arch
 
 
 def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_cells=False,
