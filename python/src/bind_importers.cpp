@@ -81,7 +81,18 @@ void bind_importers(py::module_& m)
     m.def(
         "_list_layouts",
         [](const std::string& path, const std::string& format, std::int64_t max_bytes) {
-            return reading_input([&] { return layouts_of(path, format, max_bytes); });
+            const auto layouts = reading_input([&] { return layouts_of(path, format, max_bytes); });
+            // (name or None, kind, width, height, aspect ratio, dies, line): the
+            // package makes each a Layout.
+            py::list out;
+            for (const inspector::import::layout_summary& l : layouts) {
+                py::object none = py::none();
+                out.append(py::make_tuple(l.is_auto ? none : py::str(l.name), l.is_auto ? "auto" : "fixed",
+                                          l.is_auto ? none : py::int_(l.width), l.is_auto ? none : py::int_(l.height),
+                                          l.is_auto ? py::object(py::float_(l.aspect)) : none, py::tuple(py::cast(l.dies)),
+                                          message_text(l.line)));
+            }
+            return out;
         },
         py::arg("path"), py::arg("format"), py::arg("max_bytes"));
     m.attr("_default_max_input_bytes") = inspector::default_max_input_bytes;

@@ -93,9 +93,10 @@ loaded read_any(const load_request& q)
     return {std::move(imported.arch), std::move(imported.warnings)};
 }
 
-std::vector<std::string> layouts_of(const std::string& path, const std::string& format, std::int64_t max_bytes)
+std::vector<inspector::import::layout_summary> layouts_of(const std::string& path, const std::string& format,
+                                                          std::int64_t max_bytes)
 {
-    return inspector::import::list_layouts(request_of(path, format, max_bytes));
+    return inspector::import::layout_summaries(request_of(path, format, max_bytes));
 }
 
 } // namespace vorkel::python

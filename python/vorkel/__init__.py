@@ -22,10 +22,11 @@ import numpy as _np
 
 from . import _plot, _reading, _tables, _vorkel
 from ._version import __version__
+from ._reading import Layout
 from .errors import (BusyError, InputError, InputWarning, LimitError, NoGridError, OverlapError, RangeError,
                      VorkelError)
 
-__all__ = ["__version__", "Architecture", "load", "loads", "list_layouts", "VorkelError", "OverlapError", "RangeError",
+__all__ = ["__version__", "Architecture", "Layout", "load", "loads", "list_layouts", "VorkelError", "OverlapError", "RangeError",
            "InputError", "InputWarning", "LimitError", "NoGridError", "BusyError"]
 
 _INT32 = _np.iinfo(_np.int32)
@@ -332,9 +333,12 @@ def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_
 
 
 def list_layouts(path, format=None, max_bytes=_vorkel._default_max_input_bytes):
-    """The layouts of a VPR architecture file, one str each, as ``vorkel-grid
-    --list-layouts`` prints them: ``'auto, aspect ratio 1.5'``, ``'fixed
-    "small" 10 x 8'``, ``'fixed "stacked" 6 x 6, dies 0 1'``.
+    """The layouts of a VPR architecture file, one :class:`Layout` record
+    each: ``Layout(name='small', kind='fixed', width=10, height=8,
+    aspect_ratio=None, dies=(0,), line='fixed "small" 10 x 8')``, or for the
+    auto layout ``name=None, kind='auto', aspect_ratio=1.5``. A record's
+    ``name`` (or the record) is what ``load(path, layout=...)`` takes; its
+    ``str()`` is the line ``vorkel-grid --list-layouts`` prints.
 
     A file of another format raises :class:`InputError` with the tool's
     message; ``format="vpr"`` reads the file as VPR whatever its content.

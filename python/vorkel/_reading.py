@@ -3,6 +3,7 @@ the inspector's reader. Their types and ranges are checked here, so that a
 mistaken call is a TypeError or ValueError naming the argument; what the file
 holds, and which options fit it, the reader judges, in the tool's words."""
 
+import collections as _collections
 import operator as _operator
 import os as _os
 
@@ -11,6 +12,29 @@ from . import _vorkel
 FORMATS = ("json", "vpr", "icebox")
 _INT32_MAX = 2**31 - 1
 _INT64_MAX = 2**63 - 1
+
+
+class Layout(_collections.namedtuple("Layout", "name kind width height aspect_ratio dies line")):
+    """One layout of a VPR architecture file. ``kind`` is ``"fixed"`` (a
+    ``name``, ``width`` and ``height``) or ``"auto"`` (an ``aspect_ratio``,
+    width / height; name, width and height None). ``dies`` are the die
+    numbers, ``(0,)`` unless layered. ``load(path, layout=record.name)``
+    builds a fixed one (the record itself serves as well), ``size=`` the
+    auto one; ``line`` (and ``str()``) is the line ``vorkel-grid
+    --list-layouts`` prints for it."""
+
+    __slots__ = ()
+
+    def __str__(self):
+        return self.line
+
+
+def _layout_name(layout):
+    if isinstance(layout, Layout):
+        if layout.kind == "auto":
+            raise ValueError("layout: the auto layout is not chosen by name; give size=W or size=(W, H) instead")
+        return layout.name
+    return layout
 
 
 def _count(name, value, least, most=_INT32_MAX):
@@ -104,6 +128,7 @@ def _site_map(site_map):
 def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
     """The site types of the file and the reader's warnings."""
     raw, _ = path_of(path)
+    layout = _layout_name(layout)
     if layout is not None and not isinstance(layout, str):
         raise TypeError(f"layout must be a str or None, not {type(layout).__name__}")
     if layout == "":
@@ -118,4 +143,4 @@ def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
 def layouts(path, format, max_bytes):
     """The layouts of a VPR architecture, one line each."""
     raw, _ = path_of(path)
-    return _vorkel._list_layouts(raw, _format(format), max_bytes_of(max_bytes))
+    return [Layout(*fields) for fields in _vorkel._list_layouts(raw, _format(format), max_bytes_of(max_bytes))]

@@ -140,8 +140,23 @@ def test_the_importers_fixtures_refused_as_the_tool_refuses_them(call, name, opt
 def test_list_layouts_answers_as_the_tool_lists_them(name):
     status, out, err = run_tool(FIXTURES / name, (), ["--list-layouts"])
     assert status == 0, err
-    assert vorkel.list_layouts(FIXTURES / name) == out.splitlines()
-    assert vorkel.list_layouts(str(FIXTURES / name), format="vpr") == out.splitlines()
+    assert [str(l) for l in vorkel.list_layouts(FIXTURES / name)] == out.splitlines()
+    assert [str(l) for l in vorkel.list_layouts(str(FIXTURES / name), format="vpr")] == out.splitlines()
+
+
+def test_list_layouts_gives_records_whose_names_load_takes():
+    path = FIXTURES / "two_layouts.xml"
+    layouts = vorkel.list_layouts(path)
+    assert [(l.name, l.kind, l.width, l.height, l.aspect_ratio, l.dies) for l in layouts] == [
+        ("small", "fixed", 6, 4, None, (0,)), ("stacked", "fixed", 5, 5, None, (0, 1))]
+    for l in layouts:
+        for choice in (l.name, l):
+            arch = vorkel.load(path, layout=choice, die=l.dies[-1])
+            assert arch.site_names == vorkel.load(path, layout=l.name, die=l.dies[-1]).site_names
+    (auto,) = vorkel.list_layouts(FIXTURES / "small.xml")
+    assert (auto.name, auto.kind, auto.aspect_ratio, auto.dies) == (None, "auto", 1.5, (0,))
+    with pytest.raises(ValueError, match="size="):
+        vorkel.load(FIXTURES / "small.xml", layout=auto)
 
 
 @pytest.mark.parametrize("options, error", [
