@@ -12,6 +12,8 @@ inspector's outputs, and a notebook shows the page inline.
     (1, 1)
 """
 
+import base64 as _base64
+import gzip as _gzip
 import html as _html
 import json as _json
 import operator as _operator
@@ -287,14 +289,32 @@ class Architecture(_vorkel._Architecture):
             page = self.html()
         except VorkelError:
             return None
-        return ('<iframe style="width: 100%; height: 640px; border: 0" sandbox="allow-scripts" srcdoc="'
-                + _html.escape(page, quote=True) + '"></iframe>')
+        return _inline_page(page)
 
     def __repr__(self):
         if not self._initialised:
             return "<vorkel.Architecture, not initialised>"
         grid = (f"{self.max_tile_x + 1} x {self.max_tile_y + 1} tiles" if self.has_grid else "no grid")
         return f"<vorkel.Architecture {self.label!r}: {len(self)} site types, {grid}>"
+
+
+# The notebook's inline page: the whole page, gzipped and in base64, unpacked
+# by a few lines of script inside the cell's own sandboxed frame. A frame
+# shares no script with another cell, so each carries the page; packed, it
+# is about a third of its size, and the cell still works when the notebook is
+# reopened, as it needs nothing from outside.
+_UNPACK = ("const b=Uint8Array.from(atob(document.getElementById(\"p\").textContent),c=>c.charCodeAt(0));"
+           "new Response(new Blob([b]).stream().pipeThrough(new DecompressionStream(\"gzip\"))).text()"
+           ".then(t=>{document.open();document.write(t);document.close();},()=>{document.body.textContent="
+           "\"This browser cannot unpack the page; Architecture.html() gives it whole.\";});")
+
+
+def _inline_page(page):
+    packed = _base64.b64encode(_gzip.compress(page.encode("utf-8"), mtime=0)).decode("ascii")
+    frame = ('<!doctype html><meta charset="utf-8"><body><script type="application/octet-stream" id="p">' + packed
+             + "</script><script>" + _UNPACK + "</script></body>")
+    return ('<iframe style="width: 100%; height: 640px; border: 0" sandbox="allow-scripts" srcdoc="'
+            + _html.escape(frame, quote=True) + '"></iframe>')
 
 
 def _restore(sites, label, flags):

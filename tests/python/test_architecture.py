@@ -1,5 +1,10 @@
 """The architecture's members and attributes on the bundled examples and the
 inspector's fixtures, against the inspector's own report of the same file."""
+import base64
+import gzip
+import html
+import re
+
 import numpy as np
 import pytest
 
@@ -168,7 +173,12 @@ def test_repr_and_notebook_page():
     arch.build()
     assert f"{arch.max_tile_x + 1} x {arch.max_tile_y + 1} tiles" in repr(arch)
     page = arch._repr_html_()
-    assert page.startswith("<iframe") and "srcdoc=" in page and "<script" not in page
+    assert page.startswith("<iframe") and 'sandbox="allow-scripts"' in page and "<script" not in page
+    # The frame carries the whole page, packed: well under half its size, and unpacked byte for byte.
+    frame = html.unescape(re.search(r'srcdoc="([^"]*)"', page).group(1))
+    packed = re.search(r'<script type="application/octet-stream" id="p">([^<]*)</script>', frame).group(1)
+    assert gzip.decompress(base64.b64decode(packed)).decode() == arch.html()
+    assert len(page) < len(arch.html()) / 2
     assert vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)])])._repr_html_() is None
 
 
