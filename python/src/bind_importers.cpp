@@ -68,8 +68,8 @@ void bind_importers(py::module_& m)
         [](std::string path, std::string format, std::string layout, std::optional<std::int32_t> width,
            std::optional<std::int32_t> height, std::int32_t die,
            std::vector<std::pair<std::string, std::string>> site_map, bool extra_cells, std::int64_t max_bytes) {
-            const load_request q{std::move(path),     std::move(format), std::move(layout), width,    height,
-                                 die,                 std::move(site_map), extra_cells,      max_bytes};
+            const load_request q{std::move(path),     std::move(format), std::move(layout), width, height, die,
+                                 std::move(site_map), extra_cells,       max_bytes};
             loaded got = reading_input([&] { return read_any(q); });
             py::list warnings;
             for (const std::string& w : got.warnings)
@@ -89,8 +89,8 @@ void bind_importers(py::module_& m)
                 py::object none = py::none();
                 out.append(py::make_tuple(l.is_auto ? none : py::str(l.name), l.is_auto ? "auto" : "fixed",
                                           l.is_auto ? none : py::int_(l.width), l.is_auto ? none : py::int_(l.height),
-                                          l.is_auto ? py::object(py::float_(l.aspect)) : none, py::tuple(py::cast(l.dies)),
-                                          message_text(l.line)));
+                                          l.is_auto ? py::object(py::float_(l.aspect)) : none,
+                                          py::tuple(py::cast(l.dies)), message_text(l.line)));
             }
             return out;
         },

@@ -33,8 +33,7 @@ output_request request(const py::handle& lookups)
 template <typename Write>
 std::string output(initialised self, const output_request& how, Write&& write)
 {
-    return call(self, architecture::use::reader, gil::released,
-                [&](architecture& a) { return write(a, how); });
+    return call(self, architecture::use::reader, gil::released, [&](architecture& a) { return write(a, how); });
 }
 
 } // namespace

@@ -75,19 +75,17 @@ void bind_sites_and_build(architecture_class& c)
                 }));
             },
             py::arg("band_rows") = false, py::arg("keep_empty_lines") = false, py::arg("merge_first_columns") = false)
-        .def(
-            "_release",
-            [](initialised self) { call(self, use::writer, gil::kept, [](architecture& a) { a.release(); }); })
-        .def(
-            "_clear_placements",
-            [](initialised self) {
-                call(self, use::writer, gil::kept, [](architecture& a) {
-                    if (!a.generation() || a.arch().plmtMatrix == nullptr)
-                        throw no_grid_error("no grid is held, so there are no placement words to clear: build() "
-                                            "first");
-                    a.clear_placements();
-                });
-            })
+        .def("_release",
+             [](initialised self) { call(self, use::writer, gil::kept, [](architecture& a) { a.release(); }); })
+        .def("_clear_placements",
+             [](initialised self) {
+                 call(self, use::writer, gil::kept, [](architecture& a) {
+                     if (!a.generation() || a.arch().plmtMatrix == nullptr)
+                         throw no_grid_error("no grid is held, so there are no placement words to clear: build() "
+                                             "first");
+                     a.clear_placements();
+                 });
+             })
         .def(
             "_remove_site",
             [](initialised self, const py::handle& site, const py::handle& x, const py::handle& y) {
@@ -111,7 +109,8 @@ void bind_sites_and_build(architecture_class& c)
             },
             py::arg("io_site"))
         .def_property_readonly(
-            "label", [](initialised self) { return self.a->label(); }, "The name used in messages (the file for load()).")
+            "label", [](initialised self) { return self.a->label(); },
+            "The name used in messages (the file for load()).")
         .def_property_readonly(
             "sites",
             [](initialised self) {
@@ -148,8 +147,8 @@ void bind_sites_and_build(architecture_class& c)
                 const std::size_t i = site_index(*self.a, site, "locations");
                 return call(self, use::reader, gil::kept, [&](architecture& a) {
                     const std::vector<siteLoc>& locs = a.site_at(i).locs;
-                    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(inspector::location_count(locs)),
-                                                   py::ssize_t{2}});
+                    py::array_t<std::int32_t> out(
+                        {static_cast<py::ssize_t>(inspector::location_count(locs)), py::ssize_t{2}});
                     std::int32_t* to = out.mutable_data();
                     py::gil_scoped_release unlocked;
                     inspector::walk_locations(locs, [&](coord_t at) {

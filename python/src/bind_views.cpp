@@ -64,9 +64,9 @@ void bind_views(architecture_class& c)
             "max_core_tile_y", reading([](const architecture& a) { return noted_row(a, detail::core); }),
             "Highest tile row of the top row of any \"core\" array, or None when there is no \"core\" location "
             "(or the build stopped at an overlap before noting it).")
-        .def_property_readonly(
-            "max_memory_dmux_tile_y", reading([](const architecture& a) { return noted_row(a, detail::memory_dmux); }),
-            "The same for the \"memoryDmux\" arrays.")
+        .def_property_readonly("max_memory_dmux_tile_y",
+                               reading([](const architecture& a) { return noted_row(a, detail::memory_dmux); }),
+                               "The same for the \"memoryDmux\" arrays.")
         .def_property_readonly("grid_aux1", reading(member_of<&VorkelPl_arch::gridAux1>),
                                "The placement tool's own word; each build sets it to 0.")
         .def_property_readonly("grid_aux2", reading(member_of<&VorkelPl_arch::gridAux2>),

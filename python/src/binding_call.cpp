@@ -149,8 +149,7 @@ std::string text_arg(py::handle value, const char* what)
     }
     std::string text(utf8, static_cast<std::size_t>(size));
     if (text.find('\0') != std::string::npos)
-        throw py::value_error(std::string(what) + " " + py::repr(value).cast<std::string>() +
-                              " holds a NUL character");
+        throw py::value_error(std::string(what) + " " + py::repr(value).cast<std::string>() + " holds a NUL character");
     return text;
 }
 

@@ -191,10 +191,10 @@ py::object lookup(const architecture& a, const py::object& x, const py::object& 
     const std::optional<py::array> ix = is_python_integer(x) ? integers(py::int_(scalar(x))) : integers(x);
     const std::optional<py::array> iy = is_python_integer(y) ? integers(py::int_(scalar(y))) : integers(y);
     if (!ix || !iy) {
-        const std::string which = !ix && !iy ? "x and y must be integers or arrays of integers, not " + kind_of(x) +
-                                                   " and " + kind_of(y)
-                                  : !ix ? "x must be an integer or an array of integers, not " + kind_of(x)
-                                        : "y must be an integer or an array of integers, not " + kind_of(y);
+        const std::string which =
+            !ix && !iy ? "x and y must be integers or arrays of integers, not " + kind_of(x) + " and " + kind_of(y)
+            : !ix      ? "x must be an integer or an array of integers, not " + kind_of(x)
+                       : "y must be an integer or an array of integers, not " + kind_of(y);
         throw py::type_error("lookup: " + which);
     }
     py::module_ np = py::module_::import("numpy");
@@ -225,13 +225,14 @@ py::object lookup_points(const architecture& a, const py::object& points)
     const std::optional<py::array> p = integers(points);
     if (!p)
         throw py::type_error("lookup: points must be an (x, y) pair or an array of integers of shape (..., 2), "
-                             "not " + kind_of(points));
+                             "not " +
+                             kind_of(points));
     if (p->ndim() == 0 || p->shape(p->ndim() - 1) != 2)
         throw py::value_error("lookup: points must be an (x, y) pair or an array of shape (..., 2), not shape " +
                               py::str(p->attr("shape")).cast<std::string>() + " (or give x and y apart)");
     py::object ellipsis = py::reinterpret_borrow<py::object>(Py_Ellipsis);
     py::object tiles = lookup(a, p->attr("__getitem__")(py::make_tuple(ellipsis, 0)),
-                             p->attr("__getitem__")(py::make_tuple(ellipsis, 1)));
+                              p->attr("__getitem__")(py::make_tuple(ellipsis, 1)));
     if (p->ndim() == 1)
         return tiles;
     return py::module_::import("numpy").attr("stack")(tiles, py::arg("axis") = -1);
