@@ -101,6 +101,12 @@ class Architecture(_vorkel._Architecture):
     the block sizes.
     ``label`` names the architecture in messages and reports.
 
+    Arrays of the grid are indexed ``[column, row]`` (x first), so that
+    ``imshow(a.tile_site.T, origin="lower")`` draws it as it stands;
+    :meth:`plot` does that with the page's colours. With no grid held
+    (before ``build()``, after ``release()``) every grid attribute, lookup,
+    view and output raises :class:`NoGridError`.
+
     One object serves one thread at a time (see :class:`BusyError`);
     distinct objects build side by side, the GIL released.
     """
@@ -217,7 +223,7 @@ class Architecture(_vorkel._Architecture):
     def report(self, tiles=False, check=False, lookups=()):
         """The inspector's JSON report (format 3) as a dict.
 
-        Built over the site lists as they stand, with the last build's flags.
+        Of the grid held, as it was built (:class:`NoGridError` with none).
         ``tiles`` lists every occupied tile, ``check`` adds the round trip of
         every location, ``lookups`` answers these ``(x, y)`` locations.
         """
@@ -334,8 +340,8 @@ def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_
     ``format`` is ``"json"`` (the inspector's own), ``"vpr"`` (a VPR
     architecture file) or ``"icebox"`` (an iCE40 chip database), or None to
     tell it by the content. For a VPR file, ``layout`` names a fixed layout,
-    ``size`` (``W``, or ``(W, H)``; H else from the aspect ratio) builds the
-    auto layout and ``die`` chooses the die of a layered one. ``extra_cells``
+    ``size`` (``W``, ``(W, H)`` or the text ``"WxH"``; H else from the aspect
+    ratio) builds the auto layout and ``die`` chooses the die of a layered one. ``extra_cells``
     gives an iCE40 device one site type per extra cell name. ``site_map``
     renames site types, ``{FROM: TO}``; several names onto one join their
     arrays. The options are the tool's ``--format``, ``--layout``, ``--size``,

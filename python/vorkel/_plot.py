@@ -26,6 +26,9 @@ def _ticks(first, most=12):
 
 
 def plot(arch, ax=None, lookups=(), legend=True):
+    # The grid first: with none held, NoGridError whether or not matplotlib is there.
+    of_site, other = arch._colours()
+    cover = arch.tile_cover
     try:
         import matplotlib.pyplot as plt
         from matplotlib.colors import ListedColormap
@@ -33,9 +36,7 @@ def plot(arch, ax=None, lookups=(), legend=True):
     except ImportError:
         raise ImportError("Architecture.plot needs matplotlib (Debian: apt-get install python3-matplotlib; "
                           "pip: pip install vorkel[plot])") from None
-    of_site, other = arch._colours()
     names = arch.site_names
-    cover = arch.tile_cover
     if ax is None:
         _, ax = plt.subplots()
     # Colour k + 1 is site k; 0 is the empty tile.
