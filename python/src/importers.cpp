@@ -38,6 +38,10 @@ constexpr reworded parameter_words[] = {
     {"choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout",
      "choose a layout: layout=NAME for a fixed layout, size=W or size=(W, H) for the auto layout"},
     {"more cells than --max-cells allows", "more cells than the reader allows"},
+    {"more than --max-layout-work allows", "more than the reader allows"},
+    {"the most vorkel-grid reads (--max-input-bytes raises it)", "the most load() reads (max_bytes= raises it)"},
+    {"give the height too (--size WxH)", "give the height too (size=(W, H))"},
+    {"--keep-repeated-blocks reads the layout", "keep_repeated_blocks=True reads the layout"},
     {"--format json|vpr|icebox forces one", "format=\"json\", \"vpr\" or \"icebox\" forces one"},
     {"a format vorkel-grid knows", "a format vorkel reads"},
     {"--layout, --size and --die choose the grid", "layout, size and die choose the grid"},
@@ -63,8 +67,10 @@ std::string in_python_words(std::string message)
             message.replace(at, std::char_traits<char>::length(w.option), w.parameter);
             at += std::char_traits<char>::length(w.parameter);
         }
-    static const std::regex size(": --size (-?[0-9]+)x(-?[0-9]+): "), die(": --die (-?[0-9]+): ");
+    static const std::regex size(": --size (-?[0-9]+)x(-?[0-9]+): "), width(": --size (-?[0-9]+) with "),
+        die(": --die (-?[0-9]+): ");
     message = std::regex_replace(message, size, ": size=($1, $2): ");
+    message = std::regex_replace(message, width, ": size=$1 with ");
     return std::regex_replace(message, die, ": die=$1: ");
 }
 
@@ -76,6 +82,8 @@ loaded read_any(const load_request& q)
     r.vpr.height = q.height;
     r.vpr.die = q.die;
     r.icebox.extra_cells = q.extra_cells;
+    r.vpr.keep_repeated_blocks = q.keep_repeated_blocks;
+    r.vpr.poll = q.poll;
     // The map comes as pairs rather than as --site-map text, so that a name
     // holding "," or "=" is renamed too; the renaming itself is the tool's.
     inspector::import::imported_arch imported = inspector::import::read_architecture(r);

@@ -125,7 +125,7 @@ def _site_map(site_map):
     return pairs
 
 
-def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
+def read(path, format, layout, size, die, site_map, extra_cells, max_bytes, keep_repeated_blocks=False):
     """The site types of the file and the reader's warnings."""
     raw, _ = path_of(path)
     layout = _layout_name(layout)
@@ -137,7 +137,8 @@ def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
         text("layout", layout)
     width, height = _size(size)
     return _vorkel._read_architecture(raw, _format(format), layout or "", width, height, _count("die", die, 0),
-                                      _site_map(site_map), bool(extra_cells), max_bytes_of(max_bytes))
+                                      _site_map(site_map), bool(extra_cells), max_bytes_of(max_bytes),
+                                      bool(keep_repeated_blocks))
 
 
 def layouts(path, format, max_bytes):

@@ -57,6 +57,8 @@ MISTAKES = [
     (lambda a, f: vorkel.load(SMALL, size=4, site_map={"nothing": "core"}), vorkel.InputError,
      'site_map {"nothing": "core"}'),
     (lambda a, f: vorkel.load(f, size=4), vorkel.InputError, "layout, size and die choose"),
+    (lambda a, f: vorkel.load(f, keep_repeated_blocks=True), vorkel.InputError, "keep_repeated_blocks=True reads"),
+    (lambda a, f: vorkel.load(f, max_bytes=5), vorkel.LimitError, "max_bytes= raises it"),
     # The members.
     (lambda a, f: a.cut_io(10**20), IndexError, "cut_io: site index 100000000000000000000"),
     (lambda a, f: a.cut_io(True), TypeError, "cut_io: a site type is an index"),
@@ -86,7 +88,8 @@ def test_a_mistake_names_the_parameter_in_the_packages_words(built, tmp_path, ca
     message = str(caught.value)
     assert words in message
     for foreign in ("incompatible function arguments", "Unable to cast", "--layout", "--size", "--site-map",
-                    "--die", "--format", "--extra-cells", "--max-cells"):
+                    "--die", "--format", "--extra-cells", "--max-cells", "--max-input-bytes", "--keep-repeated-blocks",
+                    "--max-layout-work", "vorkel-grid"):
         assert foreign not in message
 
 
