@@ -2,8 +2,6 @@
 // load()'s arguments, the site map applied as the tool applies --site-map.
 #include "importers.h"
 
-#include <regex>
-
 #include "grid/grid_build.h"
 #include "read/read_architecture.h"
 #include "read/site_map.h"
@@ -50,6 +48,37 @@ constexpr reworded parameter_words[] = {
     {"--site-map: ", "site_map: "},
 };
 
+// Where the number at `from` ends ("-" allowed first), or `from` for none.
+std::size_t number_end(const std::string& s, std::size_t from)
+{
+    std::size_t at = from < s.size() && s[from] == '-' ? from + 1 : from;
+    const std::size_t digits = at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9')
+        ++at;
+    return at == digits ? from : at;
+}
+
+// ": --size WxH" as ": size=(W, H)", ": --size W" as ": size=W", ": --die N"
+// as ": die=N".
+std::string reworded_numbers(std::string m)
+{
+    for (const std::string option : {": --size ", ": --die "}) {
+        const std::string parameter = option == ": --size " ? ": size=" : ": die=";
+        for (std::size_t at = m.find(option); at != std::string::npos; at = m.find(option, at + 1)) {
+            const std::size_t first = at + option.size(), w = number_end(m, first);
+            if (w == first)
+                continue;
+            const std::size_t h = w < m.size() && m[w] == 'x' ? number_end(m, w + 1) : w + 1;
+            if (option == ": --size " && h > w + 1)
+                m.replace(at, h - at,
+                          parameter + "(" + m.substr(first, w - first) + ", " + m.substr(w + 1, h - w - 1) + ")");
+            else
+                m.replace(at, w - at, parameter + m.substr(first, w - first));
+        }
+    }
+    return m;
+}
+
 std::string quoted(const std::string& s)
 {
     std::string out = "\"";
@@ -67,11 +96,7 @@ std::string in_python_words(std::string message)
             message.replace(at, std::char_traits<char>::length(w.option), w.parameter);
             at += std::char_traits<char>::length(w.parameter);
         }
-    static const std::regex size(": --size (-?[0-9]+)x(-?[0-9]+): "), width(": --size (-?[0-9]+) with "),
-        die(": --die (-?[0-9]+): ");
-    message = std::regex_replace(message, size, ": size=($1, $2): ");
-    message = std::regex_replace(message, width, ": size=$1 with ");
-    return std::regex_replace(message, die, ": die=$1: ");
+    return reworded_numbers(std::move(message));
 }
 
 loaded read_any(const load_request& q)

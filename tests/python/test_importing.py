@@ -122,6 +122,10 @@ XML = '<architecture><tiles><tile name="a"/></tiles><layout>\n<fixed_layout name
      [("--site-map b=core: no site type named b", 'site_map {"b": "core"}: no site type named "b"')]),
     ("a forced format the file is not", '{"sites": []}', dict(format="vpr"), ["--format", "vpr"], []),
     ("a die the layout lacks", XML.format(""), dict(die=2), ["--die", "2"], [("--die 2", "die=2")]),
+    ("a height of 0 from the aspect ratio", XML.replace('<fixed_layout name="f" width="4" height="2">',
+                                                         '<auto_layout aspect_ratio="4">').replace(
+        "</fixed_layout>", "</auto_layout>").format(""), dict(size=1), ["--size", "1"],
+     [("--size 1x0", "size=(1, 0)")]),
     ("size on a file without an auto layout", XML.format(""), dict(size=3), ["--size", "3"],
      [("--size builds", "size= builds"), ("--layout NAME", "layout=NAME")]),
 ])
