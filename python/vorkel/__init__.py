@@ -316,10 +316,12 @@ _UNPACK = ("const b=Uint8Array.from(atob(document.getElementById(\"p\").textCont
 
 
 def _inline_page(page):
+    # allow-forms: without it a sandboxed frame drops the submit of Find, which
+    # the page handles itself (it navigates nowhere).
     packed = _base64.b64encode(_gzip.compress(page.encode("utf-8"), mtime=0)).decode("ascii")
     frame = ('<!doctype html><meta charset="utf-8"><body><script type="application/octet-stream" id="p">' + packed
              + "</script><script>" + _UNPACK + "</script></body>")
-    return ('<iframe style="width: 100%; height: 640px; border: 0" sandbox="allow-scripts" srcdoc="'
+    return ('<iframe style="width: 100%; height: 640px; border: 0" sandbox="allow-scripts allow-forms" srcdoc="'
             + _html.escape(frame, quote=True) + '"></iframe>')
 
 

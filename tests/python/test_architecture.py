@@ -173,7 +173,7 @@ def test_repr_and_notebook_page():
     arch.build()
     assert f"{arch.max_tile_x + 1} x {arch.max_tile_y + 1} tiles" in repr(arch)
     page = arch._repr_html_()
-    assert page.startswith("<iframe") and 'sandbox="allow-scripts"' in page and "<script" not in page
+    assert page.startswith("<iframe") and 'sandbox="allow-scripts allow-forms"' in page and "<script" not in page
     # The frame carries the whole page, packed: well under half its size, and unpacked byte for byte.
     frame = html.unescape(re.search(r'srcdoc="([^"]*)"', page).group(1))
     packed = re.search(r'<script type="application/octet-stream" id="p">([^<]*)</script>', frame).group(1)

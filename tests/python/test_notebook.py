@@ -137,3 +137,38 @@ def test_plot_needs_matplotlib_and_says_so(memory, monkeypatch):
     monkeypatch.setitem(sys.modules, "matplotlib.pyplot", None)
     with pytest.raises(ImportError, match="needs matplotlib"):
         memory.plot()
+
+
+def test_inline_pages_unpack_and_work_in_a_browser(tmp_path):
+    # Two cells of a notebook, as it stands reopened: each frame unpacks its own page and answers Find.
+    sys.path.insert(0, str(SOURCE / "scripts/lib"))
+    try:
+        import chromium
+    finally:
+        sys.path.pop(0)
+    if chromium.missing():
+        pytest.skip(f"no browser: {chromium.missing()}")
+    fabric = vorkel.load(SOURCE / "examples/fabric.json")
+    fabric.build()
+    memory = vorkel.Architecture(MEMORY, label="memory")
+    memory.build()
+    notebook = tmp_path / "notebook.html"
+    notebook.write_text("<!doctype html><html><body>" + fabric._repr_html_() + memory._repr_html_() + "</body></html>")
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    with chromium.browser() as driver:
+        driver.get(notebook.as_uri())
+        frames = driver.find_elements(By.TAG_NAME, "iframe")
+        assert len(frames) == 2
+        for frame, arch, (x, y) in zip(frames, (fabric, memory), ((11, 68), (0, 1))):
+            driver.switch_to.frame(frame)
+            title = WebDriverWait(driver, 20).until(lambda d: d.find_elements(By.ID, "title"))[0]
+            assert title.text.startswith(arch.label), title.text
+            box = driver.find_element(By.ID, "find")
+            box.send_keys(f"{x},{y}\n")
+            found = driver.find_element(By.ID, "find-result")
+            WebDriverWait(driver, 20).until(lambda d: found.text)
+            assert found.get_attribute("data-tile") == "{},{}".format(*arch.lookup(x, y)), found.text
+            assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
+            driver.switch_to.default_content()
