@@ -9,7 +9,7 @@ standard library (CMake, a generator, pybind11's CMake package) is asked for
 by ``get_requires_for_build_wheel`` only when the machine lacks it, which is
 how a user with the usual package index gets them.
 
-Settings (``pip install -C NAME=VALUE`` or ``--config-settings``):
+Settings (``pip install --config-settings NAME=VALUE``, ``-C`` from pip 23.1):
   build-dir   a folder for the CMake build, kept between runs (a temporary
               folder otherwise, removed afterwards)
   build-type  CMake's build type, Release unless given
