@@ -5,11 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sstream>
 
 #include "binding_call.h"
 #include "bindings.h"

@@ -1,6 +1,7 @@
 // The grid's attributes and its numpy views: what the last build measured and
 // numbered, readable while its grid is held, NoGridError otherwise.
 #include <pybind11/numpy.h>
+#include <vorkel/detail/domain_rules.h>
 
 #include <cstdint>
 #include <optional>
@@ -8,7 +9,6 @@
 #include "binding_call.h"
 #include "bindings.h"
 #include "grid/built_grid.h"
-#include <vorkel/detail/domain_rules.h>
 
 namespace py = pybind11;
 
