@@ -2,6 +2,7 @@
 their tiles, a site type's locations, the tables, the colours, JSON out,
 pickling and copies, len() and iteration, and the plot."""
 import copy
+import os
 import pickle
 import sys
 
@@ -139,6 +140,8 @@ def test_plot_needs_matplotlib_and_says_so(memory, monkeypatch):
         memory.plot()
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="the browser and its driver inherit the preloaded sanitizer runtime, and stop")
 def test_inline_pages_unpack_and_work_in_a_browser(tmp_path):
     # Two cells of a notebook, as it stands reopened: each frame unpacks its own page and answers Find.
     sys.path.insert(0, str(SOURCE / "scripts/lib"))
