@@ -34,16 +34,6 @@ auto reading_input(Read&& read)
     }
 }
 
-py::array arrays_of(const std::vector<siteLoc>& locs)
-{
-    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(locs.size()), py::ssize_t{6}});
-    std::int32_t* to = out.mutable_data();
-    for (const siteLoc& l : locs)
-        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
-            *to++ = v;
-    return std::move(out);
-}
-
 // As read from a file: (name, arrays, (width, height)) each.
 py::list read_sites(const inspector::arch_description& d)
 {

@@ -48,16 +48,6 @@ std::vector<site_input> sites_from(const py::list& given)
     return sites;
 }
 
-py::array arrays_of(const std::vector<siteLoc>& locs)
-{
-    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(locs.size()), py::ssize_t{6}});
-    std::int32_t* to = out.mutable_data();
-    for (const siteLoc& l : locs)
-        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
-            *to++ = v;
-    return std::move(out);
-}
-
 } // namespace
 
 void bind_sites_and_build(architecture_class& c)

@@ -167,4 +167,14 @@ py::array tile_cover_array(const architecture& a)
     return std::move(out);
 }
 
+pybind11::array arrays_of(const std::vector<siteLoc>& locs)
+{
+    pybind11::array_t<std::int32_t> out({static_cast<pybind11::ssize_t>(locs.size()), pybind11::ssize_t{6}});
+    std::int32_t* to = out.mutable_data();
+    for (const siteLoc& l : locs)
+        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
+            *to++ = v;
+    return std::move(out);
+}
+
 } // namespace vorkel::python

@@ -4,6 +4,8 @@
 
 #include <pybind11/numpy.h>
 
+#include <vector>
+
 #include "architecture.h"
 
 namespace vorkel::python {
@@ -13,6 +15,10 @@ class no_grid_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A new int32 array (N, 6) of location arrays, one row per siteLoc: xStart,
+// yStart, xStep, yStep, xCount, yCount.
+pybind11::array arrays_of(const std::vector<siteLoc>& locs);
 
 // Read-only int32 views of xToTileX (maxX + 1 entries) and yToTileY.
 pybind11::array x_to_tile_view(const architecture& a);
