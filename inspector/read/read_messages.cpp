@@ -100,11 +100,16 @@ std::string choose_layout(const spelling& s)
 std::string no_site_type_named(const spelling& s, const std::string& from, const std::string& to,
                                const std::vector<std::string>& names)
 {
-    std::string m = std::string(s.site_map) + " " + from + "=" + to + ": no site type named " + from;
+    return std::string(s.site_map) + " " + from + "=" + to + ": no site type named " + from +
+           site_types_after(from, names);
+}
+
+std::string site_types_after(const std::string& from, const std::vector<std::string>& names)
+{
     const std::string near = closest(from, names);
     if (!near.empty())
-        return m + " (did you mean " + near + "?)";
-    return m + "; the file's site types: " + listed(names);
+        return " (did you mean " + near + "?)";
+    return "; the file's site types: " + listed(names);
 }
 
 std::string recognised_near(const std::string& target)

@@ -34,6 +34,9 @@ std::string choose_layout(const spelling& s);
 // suggested, else the file's site types listed (at most a screenful).
 std::string no_site_type_named(const spelling& s, const std::string& from, const std::string& to,
                                const std::vector<std::string>& names);
+// What follows such a message: " (did you mean clb?)" or "; the file's site
+// types: io, clb, memory", for a caller that words the rest its own way.
+std::string site_types_after(const std::string& from, const std::vector<std::string>& names);
 // The recognised name that `target` misses only by case or surrounding
 // spaces, or "" when it is one exactly or misses none.
 std::string recognised_near(const std::string& target);

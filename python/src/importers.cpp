@@ -118,9 +118,14 @@ loaded read_any(const load_request& q)
         bool present = false;
         for (const inspector::site_description& s : imported.arch.sites)
             present = present || s.name == from;
+        std::vector<std::string> names; // the file's, for the shared words that follow
+        for (const inspector::site_description& s : imported.arch.sites)
+            if (names.empty() || names.back() != s.name)
+                names.push_back(s.name);
         if (!present)
             throw inspector::input_error(imported.arch.path + ": site_map {" + quoted(from) + ": " + quoted(to) +
-                                         "}: no site type named " + quoted(from));
+                                         "}: no site type named " + quoted(from) +
+                                         inspector::import::message::site_types_after(from, names));
     }
     if (!q.site_map.empty())
         inspector::import::apply_site_map(imported, inspector::import::site_map(q.site_map.begin(), q.site_map.end()));
