@@ -85,15 +85,17 @@ square_fill split(std::vector<share> shares, std::int64_t base, int w, int h, in
     square_fill f;
     if (shares.empty() || base <= 0)
         return f;
-    double spread_c = 0, spread_r = 0, lo_c = 1e18, hi_c = -1e18, lo_r = 1e18, hi_r = -1e18;
+    // Where the kinds' middles lie, as shares of the square's sides.
+    double lo_c = 1e18, hi_c = -1e18, lo_r = 1e18, hi_r = -1e18;
     for (const share& s : shares) {
-        const double mc = s.column_sum / double(s.tiles) / std::max(w, 1),
-                     mr = s.row_sum / double(s.tiles) / std::max(h, 1);
-        lo_c = std::min(lo_c, mc), hi_c = std::max(hi_c, mc), lo_r = std::min(lo_r, mr), hi_r = std::max(hi_r, mr);
+        const double mc = s.column_sum / double(s.tiles) / std::max(w, 1);
+        const double mr = s.row_sum / double(s.tiles) / std::max(h, 1);
+        lo_c = std::min(lo_c, mc);
+        hi_c = std::max(hi_c, mc);
+        lo_r = std::min(lo_r, mr);
+        hi_r = std::max(hi_r, mr);
     }
-    spread_c = hi_c - lo_c;
-    spread_r = hi_r - lo_r;
-    f.vertical = spread_c >= spread_r;
+    f.vertical = hi_c - lo_c >= hi_r - lo_r;
     std::stable_sort(shares.begin(), shares.end(), [&](const share& a, const share& b) {
         return f.vertical ? a.column_sum / double(a.tiles) < b.column_sum / double(b.tiles)
                           : a.row_sum / double(a.tiles) < b.row_sum / double(b.tiles);
@@ -283,7 +285,8 @@ void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring
             for (const share& sh : shares)
                 solid += sh.tiles;
             if (solid < base)
-                shares.push_back({-1, base - solid, (w - 1) * double(base - solid) / 2, (h - 1) * double(base - solid) / 2});
+                shares.push_back(
+                    {-1, base - solid, (w - 1) * double(base - solid) / 2, (h - 1) * double(base - solid) / 2});
             fills[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)] =
                 split(shares, base, w, h, L.w(bx), L.h(by), carry);
             for (std::size_t p = 0; p < present.size(); ++p) {
