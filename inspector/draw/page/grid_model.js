@@ -525,6 +525,16 @@ class BlockLevels {
         const b0 = wide ? shown(values[(x0 + 1) * R + y0]) : a0;
         const b1 = wide ? (high ? shown(values[(x0 + 1) * R + y0 + 1]) : b0) : a1;
         const cells = (wide ? 2 : 1) * (high ? 2 : 1);
+        if (a0 === a1 && a0 === b0 && a0 === b1) { // one value over the block, most blocks of a grid
+          level.values[i] = a0;
+          level.weight[i] = cells;
+          level.rare[i] = a0;
+          level.colA[i] = a0;
+          level.colAHeld[i] = high ? 2 : 1;
+          level.row[i] = a0;
+          level.rowHeld[i] = wide ? 2 : 1;
+          continue;
+        }
         const all = wide ? (high ? [a0, a1, b0, b1] : [a0, b0]) : high ? [a0, a1] : [a0];
         let n = 0, rare = 0;
         for (let k = 0; k < cells; ++k) {
