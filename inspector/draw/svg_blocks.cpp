@@ -3,9 +3,9 @@
 // site type, so that a column of 1 x 5 memories is a column, not a dash every
 // five rows. A square shows its site types side by side (and its empty
 // tiles), each over a share of its pixels in proportion to its tiles; what a
-// square cannot give a whole pixel is carried to the next square of its
-// column, so that over the picture each site type's painted area follows its
-// tiles. A site type whose tiles in a square lie on a few tile columns or rows
+// square cannot give a site type in whole pixels is carried to the next
+// square of its column, so that over the picture each site type's painted
+// area follows its tiles. A site type whose tiles in a square lie on a few tile columns or rows
 // (an I/O ring, a memory or DSP column) would blur into such a share: it is
 // drawn instead as lines at its true position over the squares, at least one
 // pixel wide, and lines that continue from square to square are joined.
@@ -126,9 +126,12 @@ square_fill split(std::vector<share> shares, std::int64_t base, int w, int h, in
         f.parts[i].pixels -= cut;
         given -= cut;
     }
+    // The empty tiles' fraction is not carried: a few empty tiles between a
+    // column's memories would add up to white dashes beside its line.
     carry.clear();
     for (std::size_t i = 0; i < shares.size(); ++i)
-        carry.emplace_back(shares[i].kind, want[i] - f.parts[i].pixels);
+        if (shares[i].kind >= 0)
+            carry.emplace_back(shares[i].kind, want[i] - f.parts[i].pixels);
     std::vector<part> kept;
     for (const part& p : f.parts)
         if (p.pixels > 0)
@@ -262,6 +265,14 @@ void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring
             // kinds' tiles are left out of it, their lines drawn over it.
             std::vector<share> shares;
             std::int64_t base = std::int64_t{w} * h;
+            // The empty tiles lie where no kind's do: their middle places
+            // their share (in a memory column on every other row, under its line).
+            double occupied_columns = 0, occupied_rows = 0;
+            for (std::size_t p = 0; p < present.size(); ++p)
+                for (const local_tile& tile : tiles_of[p]) {
+                    occupied_columns += tile.c;
+                    occupied_rows += tile.r;
+                }
             for (std::size_t p = 0; p < present.size(); ++p) {
                 const std::vector<local_tile>& t = tiles_of[p];
                 if (search && thin_lines(t, w, h, lines, per_column, per_row, covered)) {
@@ -284,9 +295,11 @@ void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring
             std::int64_t solid = 0;
             for (const share& sh : shares)
                 solid += sh.tiles;
-            if (solid < base)
+            if (solid < base) {
+                const double all = double(w) * h;
                 shares.push_back(
-                    {-1, base - solid, (w - 1) * double(base - solid) / 2, (h - 1) * double(base - solid) / 2});
+                    {-1, base - solid, all * (w - 1) / 2 - occupied_columns, all * (h - 1) / 2 - occupied_rows});
+            }
             fills[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)] =
                 split(shares, base, w, h, L.w(bx), L.h(by), carry);
             for (std::size_t p = 0; p < present.size(); ++p) {
@@ -329,6 +342,25 @@ void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring
             }
             ++bx;
         }
+    // Rectangles of one kind that stand one on another with the same edges
+    // (the strips of squares split alike down a column, runs alike down the
+    // rows) become one.
+    for (auto& [kind, list] : rects) {
+        std::sort(list.begin(), list.end(),
+                  [](const auto& p, const auto& q) { return std::tie(p[0], p[2], p[1]) < std::tie(q[0], q[2], q[1]); });
+        std::vector<std::array<int, 4>> merged;
+        for (const auto& r : list) {
+            if (!merged.empty()) {
+                auto& last = merged.back();
+                if (last[0] == r[0] && last[2] == r[2] && last[1] + last[3] == r[1]) {
+                    last[3] += r[3];
+                    continue;
+                }
+            }
+            merged.push_back(r);
+        }
+        list = std::move(merged);
+    }
     for (const auto& [kind, list] : rects) {
         out << "<g fill=\"" << c.colours[static_cast<std::size_t>(kind)] << "\">\n";
         for (const auto& r : list)
