@@ -12,7 +12,10 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "read/site_name.h"
 #include "read/stepped_cover.h"
 #include "read/vpr_layout.h"
 
@@ -45,6 +48,7 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n')
                 newlines_.push_back(i);
+        refuse_nul(text);
         const pugi::xml_parse_result r =
             doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!r)
@@ -102,6 +106,29 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // XML text cannot hold the character 0, raw or as a reference; the
+    // parser would hand it on, and a C text ends there ("d&#0;e" would
+    // name a tile "d").
+    void refuse_nul(std::string_view text) const
+    {
+        auto refuse = [&](std::size_t at, const std::string& what) {
+            throw input_error(path_ + ":" + std::to_string(line_at(at)) + ": not well-formed XML: " + what +
+                              ", the character 0, which XML text cannot hold");
+        };
+        if (const std::size_t at = text.find('\0'); at != std::string_view::npos)
+            refuse(at, "a NUL byte");
+        for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+            std::size_t i = at + 2;
+            const bool hex = i < text.size() && text[i] == 'x';
+            i += hex;
+            const std::size_t digits = i;
+            while (i < text.size() && text[i] == '0')
+                ++i;
+            if (i > digits && i < text.size() && text[i] == ';')
+                refuse(at, "the reference " + std::string(text.substr(at, i + 1 - at)));
+        }
+    }
+
     std::string path_;
     std::vector<std::size_t> newlines_;
     pugi::xml_document doc_;
@@ -128,15 +155,18 @@ std::vector<tile_type> read_tile_types(const document& d)
     // <pb_type>s, as files did before tiles and blocks were told apart.
     const pugi::xml_node from = tiles ? tiles : d.root().child("complexblocklist");
     const char* element = tiles ? "tile" : "pb_type";
+    std::unordered_set<std::string_view> declared;
     for (const pugi::xml_node t : from.children(element)) {
         const std::string name = t.attribute("name").value();
         if (name.empty())
             d.fail(t, "attribute name is required");
         if (name == "EMPTY")
             d.fail(t, "EMPTY is the built-in empty type and cannot be declared");
-        for (const tile_type& known : types)
-            if (known.name == name)
-                d.fail(t, "tile type " + name + " declared twice");
+        // The tile type's name becomes a site type's: the JSON reader's rule.
+        if (const std::string fault = name_fault(name); !fault.empty())
+            d.fail(t, "attribute name: " + fault);
+        if (!declared.insert(t.attribute("name").value()).second)
+            d.fail(t, "tile type " + name + " declared twice");
         const block_size s{d.integer(t, "width", 1), d.integer(t, "height", 1)};
         for (const auto& [attribute, value] : {std::pair{"width", s.width}, std::pair{"height", s.height}})
             if (value < 1)
@@ -157,6 +187,7 @@ std::vector<layout_info> read_layouts(const document& d)
                        "<auto_layout> or a <fixed_layout> inside <layout>");
     std::vector<layout_info> out;
     std::set<std::string> names;
+    bool has_auto = false;
     for (const pugi::xml_node l : layout.children()) {
         if (l.type() != pugi::node_element)
             continue;
@@ -170,9 +201,9 @@ std::vector<layout_info> read_layouts(const document& d)
                 if (end == a.value() || *end != '\0' || !(info.aspect > 0) || !std::isfinite(info.aspect))
                     d.fail(l, std::string("attribute aspect_ratio=\"") + a.value() + "\": expected a positive number");
             }
-            for (const layout_info& o : out)
-                if (o.is_auto)
-                    d.fail(l, "a second <auto_layout>");
+            if (has_auto)
+                d.fail(l, "a second <auto_layout>");
+            has_auto = true;
         } else if (kind == "fixed_layout") {
             info.name = l.attribute("name").value();
             if (info.name.empty())
@@ -187,6 +218,7 @@ std::vector<layout_info> read_layouts(const document& d)
             d.fail(l, "expected <auto_layout> or <fixed_layout> inside <layout>");
         }
         bool first = true;
+        std::unordered_set<std::int32_t> dies;
         for (const pugi::xml_node c : l.children()) {
             if (c.type() != pugi::node_element)
                 continue;
@@ -199,9 +231,8 @@ std::vector<layout_info> read_layouts(const document& d)
                 const std::int32_t die = d.integer(c, "die", 0);
                 if (die < 0)
                     d.fail(c, "attribute die must be 0 or more");
-                for (const die_info& o : info.dies)
-                    if (o.die == die)
-                        d.fail(c, "die " + std::to_string(die) + " given twice");
+                if (!dies.insert(die).second)
+                    d.fail(c, "die " + std::to_string(die) + " given twice");
                 info.dies.push_back({die, c});
             }
         }
@@ -267,6 +298,9 @@ const layout_info& choose(const document& d, const std::vector<layout_info>& lay
 std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, const std::vector<tile_type>& types)
 {
     std::vector<layout_tag> tags;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (std::size_t t = 0; t < types.size(); ++t)
+        index.emplace(types[t].name, t);
     for (const pugi::xml_node n : holder.children()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -277,10 +311,10 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
         const std::string type = n.attribute("type").value();
         if (!n.attribute("type"))
             d.fail(n, "attribute type is required");
-        const auto t = std::find_if(types.begin(), types.end(), [&](const tile_type& k) { return k.name == type; });
-        if (t == types.end())
+        const auto t = index.find(type);
+        if (t == index.end())
             d.fail(n, "attribute type=\"" + type + "\": no such tile type");
-        tag.type = static_cast<std::size_t>(t - types.begin());
+        tag.type = t->second;
         tag.priority = d.integer(n, "priority", 0, true);
         const std::vector<std::string>& allowed = tag_attributes(kind->second);
         for (const pugi::xml_attribute a : n.attributes()) {

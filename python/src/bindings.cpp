@@ -19,6 +19,7 @@
 #include "importers.h"
 #include "lookups.h"
 #include "read/json_reader.h"
+#include "read/site_name.h"
 
 namespace py = pybind11;
 using vorkel::python::architecture;
@@ -127,11 +128,15 @@ std::vector<vorkel::python::site_input> sites_from(const py::list& given)
 {
     std::vector<vorkel::python::site_input> sites;
     for (const py::handle item : given) {
+        const std::size_t index = sites.size();
         // (name, arrays, (width, height)), the package having checked each part.
         auto entry =
             item.cast<std::tuple<std::string, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>,
                                  std::pair<std::int32_t, std::int32_t>>>();
         const std::string& name = std::get<0>(entry);
+        // The names a file may give, the JSON reader's rule.
+        if (const std::string fault = vorkel::inspector::name_fault(name); !fault.empty())
+            throw py::value_error("sites[" + std::to_string(index) + "].name: " + fault);
         const auto& arrays = std::get<1>(entry);
         const auto [width, height] = std::get<2>(entry);
         if (arrays.ndim() != 2 || arrays.shape(1) != 6)

@@ -308,9 +308,6 @@ int inspect(const options& opt, const test_controls& controls, console& con)
     pending_outputs out(con, routing);
     std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
     arch_description description = read_input(con, request, opt.arch_path);
-    if (!opt.imports.write_arch.empty())
-        out.write(opt.imports.write_arch, "the architecture",
-                  [&](std::ostream& to) { import::write_arch_json(to, description); });
     std::optional<grid_build> built;
     {
         console::phase p(con, "cut and build");
@@ -321,6 +318,11 @@ int inspect(const options& opt, const test_controls& controls, console& con)
         built.emplace(std::move(description), opt.flags, library_to, hook);
     }
     grid_build& grid = *built;
+    // Written once the grid is built, as the other outputs are: a run that
+    // ends at a limit (exit 3) leaves the file as it was.
+    if (!opt.imports.write_arch.empty())
+        out.write(opt.imports.write_arch, "the architecture",
+                  [&](std::ostream& to) { import::write_arch_json(to, grid.description()); });
     const std::vector<lookup_answer> answers = look_up(grid, v.wanted);
     std::optional<check_result> checked;
     if (opt.check) {
@@ -361,7 +363,8 @@ void add_options(CLI::App& app, options& opt)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
-    app.add_flag("--json", opt.json, "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
+    app.add_flag("--json", opt.json,
+                 "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
         ->type_name("FILE");

@@ -197,6 +197,16 @@ TEST(ImportTool, WriteArchIsOneOfTheOutputs)
     const outcome same = grid({fixtures + "tiny.chipdb", "--write-arch", "x.json", "-o", "x.json"}, setup().in(dir));
     EXPECT_EQ(same.status, 2);
     EXPECT_TRUE(has(same.err, "name the same file")) << same.err;
+    // A run refused at a limit (exit 3) leaves it as it leaves the others:
+    // untouched.
+    spill(dir + "/kept.json", "kept");
+    spill(dir + "/kept.svg", "kept");
+    const outcome limited =
+        grid({fixtures + "tiny.chipdb", "--write-arch", "kept.json", "--svg", "kept.svg", "--max-cells", "4"},
+             setup().in(dir));
+    EXPECT_EQ(limited.status, 3) << limited.err;
+    EXPECT_EQ(slurp(dir + "/kept.json"), "kept");
+    EXPECT_EQ(slurp(dir + "/kept.svg"), "kept");
 }
 
 TEST(ImportTool, TheChipPictureRenders)
