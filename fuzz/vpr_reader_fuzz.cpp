@@ -1,0 +1,34 @@
+// The VPR reader on any bytes, and the round trip and build behind it
+// (import_round_trip.h). The first byte chooses the grid: its low four bits
+// a width for the auto layout (0: none), the next two the die, the next one
+// the fixed layout named "f"; the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "import_round_trip.h"
+#include "read/vpr_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vorkel::inspector;
+    if (size == 0)
+        return 0;
+    import::vpr_choice choice;
+    if ((data[0] & 0x0f) != 0)
+        choice.width = data[0] & 0x0f;
+    choice.die = (data[0] >> 4) & 3;
+    if ((data[0] & 0x40) != 0)
+        choice.layout = "f";
+    // Grids of up to 256 x 256 cells: enough for every rule, small enough
+    // for many runs a second.
+    choice.max_cells = 1 << 16;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const build_flags flags{(data[0] & 0x80) != 0, false, false};
+    vorkel::fuzz::import_and_build([&] { return import::read_vpr("input.xml", text, choice); }, flags);
+    try {
+        import::list_vpr_layouts("input.xml", text);
+    } catch (const input_error&) {
+    }
+    return 0;
+}
