@@ -299,8 +299,6 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
 {
     std::vector<layout_tag> tags;
     std::unordered_map<std::string_view, std::size_t> index;
-    for (std::size_t t = 0; t < types.size(); ++t)
-        index.emplace(types[t].name, t);
     for (const pugi::xml_node n : holder.children()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -311,6 +309,11 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
         const std::string type = n.attribute("type").value();
         if (!n.attribute("type"))
             d.fail(n, "attribute type is required");
+        if (index.empty()) {
+            index.reserve(types.size());
+            for (std::size_t k = 0; k < types.size(); ++k)
+                index.emplace(types[k].name, k);
+        }
         const auto t = index.find(type);
         if (t == index.end())
             d.fail(n, "attribute type=\"" + type + "\": no such tile type");
