@@ -73,9 +73,12 @@ imported_arch read_architecture(const read_request& r)
         case input_format::json:
             out.arch = read_arch_input(in);
             break;
-        case input_format::vpr:
-            out = read_vpr(in.name(), in.whole(), r.vpr);
+        case input_format::vpr: {
+            std::size_t size = 0;
+            char* text = in.whole(size);
+            out = read_vpr_in_place(in.name(), text, size, r.vpr);
             break;
+        }
         case input_format::icebox:
             out = read_icebox(in.name(), in.whole(), r.icebox);
             break;

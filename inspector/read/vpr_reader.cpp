@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,33 +42,76 @@ const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},    
                                                    {"col", tag_kind::col},         {"row", tag_kind::row},
                                                    {"region", tag_kind::region}};
 
+// The line of a byte, from a bit per byte that marks the newlines and a
+// count of the newlines before every 512 bytes: an eighth of the input
+// and a little more, whatever the length of its lines.
+class line_index {
+public:
+    line_index(const char* text, std::size_t size) : size_(size), bits_(size / 64 + 1), before_(size / 512 + 2)
+    {
+        for (const char* c = text; (c = static_cast<const char*>(std::memchr(c, '\n', text + size - c))) != nullptr;
+             ++c) {
+            const auto at = static_cast<std::size_t>(c - text);
+            bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+        for (std::size_t w = 0; w < bits_.size(); ++w)
+            before_[w / 8 + 1] += static_cast<std::uint64_t>(__builtin_popcountll(bits_[w]));
+        for (std::size_t b = 1; b < before_.size(); ++b)
+            before_[b] += before_[b - 1];
+    }
+
+    // 1 + the newlines at or before `offset`.
+    std::size_t line_at(std::size_t offset) const
+    {
+        if (size_ == 0)
+            return 1;
+        offset = std::min(offset, size_ - 1);
+        const std::size_t word = offset / 64, bit = offset % 64;
+        std::uint64_t n = before_[word / 8];
+        for (std::size_t w = word / 8 * 8; w < word; ++w)
+            n += static_cast<std::uint64_t>(__builtin_popcountll(bits_[w]));
+        const std::uint64_t through = bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
+        return static_cast<std::size_t>(n + static_cast<std::uint64_t>(__builtin_popcountll(bits_[word] & through))) +
+               1;
+    }
+
+private:
+    std::size_t size_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> before_;
+};
+
 class document {
 public:
-    document(const std::string& path, std::string_view text) : path_(path)
+    // Parses `text` in place: the document's names and values are pieces
+    // of it, so it must outlive the document.
+    document(const std::string& path, char* text, std::size_t size) : path_(path), lines_(text, size)
     {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                newlines_.push_back(i);
-        refuse_nul(text);
-        const pugi::xml_parse_result r =
-            doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        refuse_nul({text, size});
+        doc_ = std::make_unique<pugi::xml_document>();
+        // No CDATA sections or comments kept: no reader looks at them.
+        const pugi::xml_parse_result r = doc_->load_buffer_inplace(
+            text, size, pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol, pugi::encoding_utf8);
         if (!r)
             throw input_error(path_ + ":" + std::to_string(line_at(static_cast<std::size_t>(r.offset))) +
                               ": not well-formed XML: " + r.description());
-        root_ = doc_.document_element();
+        root_ = doc_->document_element();
         if (std::strcmp(root_.name(), "architecture") != 0)
             throw input_error(at(root_) + ": the root element is <" + root_.name() +
                               ">, not <architecture>: not a VPR architecture");
     }
 
+    // The document's memory goes back once the tags are read, before the
+    // grid takes its own; no node may be used after.
+    void release()
+    {
+        root_ = {};
+        doc_.reset();
+    }
+
     pugi::xml_node root() const { return root_; }
 
-    std::size_t line_at(std::size_t offset) const
-    {
-        return static_cast<std::size_t>(std::upper_bound(newlines_.begin(), newlines_.end(), offset) -
-                                        newlines_.begin()) +
-               1;
-    }
+    std::size_t line_at(std::size_t offset) const { return lines_.line_at(offset); }
 
     // "arch.xml:12: <col>", with the type when the element has one.
     std::string at(pugi::xml_node n) const
@@ -130,8 +174,8 @@ private:
     }
 
     std::string path_;
-    std::vector<std::size_t> newlines_;
-    pugi::xml_document doc_;
+    line_index lines_;
+    std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node root_;
 };
 
@@ -337,7 +381,8 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
 
 std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_view text)
 {
-    const document d(path, text);
+    std::string copy(text);
+    const document d(path, copy.data(), copy.size());
     refuse_grid_locations(d);
     std::vector<std::string> out;
     for (const layout_info& l : read_layouts(d))
@@ -347,7 +392,13 @@ std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_v
 
 imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice)
 {
-    const document d(path, text);
+    std::string copy(text);
+    return read_vpr_in_place(path, copy.data(), copy.size(), choice);
+}
+
+imported_arch read_vpr_in_place(const std::string& path, char* text, std::size_t size, const vpr_choice& choice)
+{
+    document d(path, text, size);
     refuse_grid_locations(d);
     const std::vector<tile_type> types = read_tile_types(d);
     const std::vector<layout_info> layouts = read_layouts(d);
@@ -373,6 +424,7 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
                           (layout.layered ? "" : " has one die, 0"));
 
     const std::vector<layout_tag> tags = read_tags(d, die->node, types);
+    d.release();
     layout_grid grid =
         build_layout_grid(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), types, tags);
 

@@ -32,6 +32,9 @@ std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_v
 // missing or unclear choice of layout is an input_error that lists the
 // layouts; limit_error for a grid beyond max_cells.
 imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice);
+// The same on a text of the caller's that the XML parser may write into
+// (parsed in place, it is not copied); its bytes are left undefined.
+imported_arch read_vpr_in_place(const std::string& path, char* text, std::size_t size, const vpr_choice& choice);
 
 // True when the text's root element is <architecture>; `text` may be just
 // the file's first part.
