@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         arch_description arch = read_arch_text("input.json", text);
         check_size_limits(arch, flags);
-        grid_build run(std::move(arch), flags, &quiet);
+        const grid_build built(std::move(arch), flags, &quiet);
+        const built_grid run = built.view();
         run.check();
         const std::vector<lookup_answer> none;
         std::ostream nowhere(&quiet);

@@ -67,7 +67,8 @@ void import_and_build(Import&& import, const inspector::build_flags& flags)
     round_trip(imported.arch);
     try {
         check_size_limits(imported.arch, flags);
-        grid_build run(std::move(imported.arch), flags, &quiet);
+        const grid_build built(std::move(imported.arch), flags, &quiet);
+        const built_grid run = built.view();
         run.check();
         const std::vector<lookup_answer> none;
         std::ostream nowhere(&quiet);

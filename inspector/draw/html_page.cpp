@@ -59,7 +59,7 @@ void write_table(std::ostream& out, const std::int32_t* table, std::int32_t high
 // those recorded before an overlap) that looks up to it. The tiles whose
 // cell says otherwise, as [tx, ty, site, x, y] with site -1 for an empty
 // cell: none, as long as the library records what its lookup says.
-std::vector<std::int64_t> underivable_tiles(grid_build& run)
+std::vector<std::int64_t> underivable_tiles(const built_grid& run)
 {
     std::vector<std::int64_t> listed;
     const std::int64_t cells = run.cell_count();
@@ -71,13 +71,13 @@ std::vector<std::int64_t> underivable_tiles(grid_build& run)
     const std::int64_t stop = o ? o->before : -1;
     std::int64_t walked = 0;
     const VorkelPl_arch& a = run.arch();
-    for_each_location(a, [&](std::size_t i, coord_t loc) {
+    run.for_each_location([&](std::size_t i, coord_t loc) {
         if (walked++ == stop)
             return false;
         const plmtCell* c = run.cell(run.lookup(loc).tile);
         if (c != nullptr)
             replay[static_cast<std::size_t>(c - a.plmtMatrix)] =
-                c->siteType == &run.site_at(i) && c->locX == loc.x && c->locY == loc.y ? same : different;
+                c->siteType == run.recorded(i) && c->locX == loc.x && c->locY == loc.y ? same : different;
         return true;
     });
     const std::int64_t rows = std::int64_t{a.maxTileY} + 1;
@@ -101,7 +101,7 @@ void write_numbers(std::ostream& out, const std::vector<T>& numbers)
     out << "]";
 }
 
-void write_data(std::ostream& out, grid_build& run, const page_options& how)
+void write_data(std::ostream& out, const built_grid& run, const page_options& how)
 {
     const VorkelPl_arch& a = run.arch();
     const build_flags& f = run.flags();
@@ -174,7 +174,7 @@ void write_data(std::ostream& out, grid_build& run, const page_options& how)
 
 } // namespace
 
-void write_html(std::ostream& out, grid_build& run, const page_options& how)
+void write_html(std::ostream& out, const built_grid& run, const page_options& how)
 {
     page_assets::write_head(out);
     write_data(out, run, how);

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::inspector {
 
@@ -16,6 +16,6 @@ struct page_options {
 
 // Non-const: the tiles the page cannot derive are found with the library's
 // own lookup.
-void write_html(std::ostream& out, grid_build& run, const page_options& how);
+void write_html(std::ostream& out, const built_grid& run, const page_options& how);
 
 } // namespace vorkel::inspector

@@ -130,7 +130,7 @@ std::string generated_colour(std::size_t n)
 
 } // namespace
 
-colouring colour_sites(const grid_build& run)
+colouring colour_sites(const built_grid& run)
 {
     colouring c;
     std::size_t next = 0;

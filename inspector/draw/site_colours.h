@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::inspector::svg {
 
@@ -28,6 +28,6 @@ struct colouring {
     std::vector<std::int64_t> tiles;
 };
 
-colouring colour_sites(const grid_build& run);
+colouring colour_sites(const built_grid& run);
 
 } // namespace vorkel::inspector::svg

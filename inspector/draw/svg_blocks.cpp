@@ -93,7 +93,7 @@ void draw_lines(std::ostream& out, const colouring& c, const layout& L, const li
 
 } // namespace
 
-void draw_blocks(std::ostream& out, const grid_build& run, const colouring& c, const layout& L,
+void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, const layout& L,
                  progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();

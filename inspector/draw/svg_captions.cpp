@@ -19,7 +19,7 @@ constexpr std::size_t message_chars_shown = 160;
 
 // The library's overlap message as it wrote it, line by line, and what it
 // means for the picture.
-std::vector<std::string> overlap_message(const grid_build& run)
+std::vector<std::string> overlap_message(const built_grid& run)
 {
     std::vector<std::string> lines;
     const auto& o = run.overlap_found();
@@ -75,7 +75,7 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
     return labels;
 }
 
-texts gather(const grid_build& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
+texts gather(const built_grid& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
              std::size_t legend_room)
 {
     const int bx = L.block_x, by = L.block_y;

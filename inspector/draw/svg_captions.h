@@ -10,7 +10,7 @@
 
 #include "draw/svg_layout.h"
 #include "draw/svg_words.h"
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::inspector::svg {
 
@@ -26,7 +26,7 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
 // The --lookup points marked and listed, at most.
 inline constexpr std::size_t lookups_marked = 99;
 
-texts gather(const grid_build& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
+texts gather(const built_grid& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
              std::size_t legend_room);
 
 } // namespace vorkel::inspector::svg

@@ -10,7 +10,7 @@ namespace vorkel::inspector::svg {
 // The clashing tile keeps the colour of the site type already on it, the one
 // that clashed fills its lower right corner, and a red ring makes it findable
 // in any grid. In a folded view the mark takes the tile's whole block.
-void draw_overlap(std::ostream& out, const grid_build& run, const colouring& c, const layout& L)
+void draw_overlap(std::ostream& out, const built_grid& run, const colouring& c, const layout& L)
 {
     const auto& o = run.overlap_found();
     if (!o || !L.shows(o->tile))

@@ -143,7 +143,7 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
 
 std::string squares(const picture_note& note) { return svg::square_text(note.block_x, note.block_y); }
 
-picture_note write_svg(std::ostream& out, const grid_build& run, const picture_options& how)
+picture_note write_svg(std::ostream& out, const built_grid& run, const picture_options& how)
 {
     using namespace svg;
     const VorkelPl_arch& a = run.arch();

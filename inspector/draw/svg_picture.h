@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 #include "grid/tile_region.h"
 #include "io/progress.h"
 
@@ -34,6 +34,6 @@ struct picture_note {
 std::string squares(const picture_note& note);
 
 // `how.region` must lie inside the grid.
-picture_note write_svg(std::ostream& out, const grid_build& run, const picture_options& how);
+picture_note write_svg(std::ostream& out, const built_grid& run, const picture_options& how);
 
 } // namespace vorkel::inspector

@@ -11,7 +11,7 @@
 
 namespace vorkel::inspector::svg {
 
-view_blocks blocks_in_view(const grid_build& run, const layout& L)
+view_blocks blocks_in_view(const built_grid& run, const layout& L)
 {
     view_blocks v;
     block_size largest;
@@ -71,7 +71,7 @@ void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& 
     out << "</g>\n";
 }
 
-void draw_tiles(std::ostream& out, const grid_build& run, const colouring& c, const layout& L, const view_blocks& v,
+void draw_tiles(std::ostream& out, const built_grid& run, const colouring& c, const layout& L, const view_blocks& v,
                 progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();

@@ -1,80 +1,20 @@
-// Building the grid through the library's public members, with standard
-// output teed so that its diagnostics both appear as written and are kept;
-// then locating an overlap, counting tiles, the rows noted and lookups.
+// Building the grid through the library's public members, with the library's
+// text shown as written and kept (library_text.h);
+// an overlap is read off what the build left (built_grid.cpp).
 #include "grid/grid_build.h"
 
 #include <vorkel/detail/domain_rules.h>
 
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "grid/library_text.h"
 #include "io/errors.h"
 
 namespace vorkel::inspector {
 namespace {
-
-// Passes every character on to `target` and keeps a copy. The library writes
-// each message whole and then flushes, so a flush ends a message: the tee
-// notes where the last one written starts.
-class tee_buffer : public std::streambuf {
-public:
-    tee_buffer(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
-        : target_(target), copy_(copy), next_(copy.size()), last_(last_message_at)
-    {
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        copy_.push_back(traits_type::to_char_type(c));
-        return target_->sputc(traits_type::to_char_type(c));
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        copy_.append(s, static_cast<std::size_t>(n));
-        return target_->sputn(s, n);
-    }
-    int sync() override
-    {
-        if (copy_.size() > next_) {
-            last_ = next_;
-            next_ = copy_.size();
-        }
-        return target_->pubsync();
-    }
-
-private:
-    std::streambuf* target_;
-    std::string& copy_;
-    std::size_t next_;  // where the message being written starts
-    std::size_t& last_; // where the last message flushed starts
-};
-
-// The library writes to std::cout; for as long as this lives, std::cout goes
-// through a tee.
-class diagnostics_capture {
-public:
-    diagnostics_capture(std::streambuf* target, std::string& copy, std::size_t& last_message_at)
-        : tee_(target, copy, last_message_at), old_(std::cout.rdbuf(&tee_))
-    {
-    }
-    ~diagnostics_capture()
-    {
-        std::cout.flush();
-        std::cout.rdbuf(old_);
-    }
-    diagnostics_capture(const diagnostics_capture&) = delete;
-    diagnostics_capture& operator=(const diagnostics_capture&) = delete;
-
-private:
-    tee_buffer tee_;
-    std::streambuf* old_;
-};
 
 // Holds a caller's control set for as long as it lives.
 class hook_scope {
@@ -99,7 +39,7 @@ private:
 } // namespace
 
 grid_build::grid_build(arch_description description, build_flags flags, std::streambuf* diagnostics_to,
-                   std::optional<build_hook> around_build)
+                       std::optional<build_hook> around_build)
     : description_(std::move(description)), flags_(flags)
 {
     // The site list is complete before the library sees a pointer into it.
@@ -111,9 +51,10 @@ grid_build::grid_build(arch_description description, build_flags flags, std::str
         arch_.sites.push_back(&s);
 
     const std::string& path = description_.path;
-    std::size_t last_message_at = 0;
+    // The library's text is shown as it is written and kept; the capture
+    // outlives the build so that the overlap message's start is still known.
+    library_text_capture capture(diagnostics_, diagnostics_to);
     try {
-        diagnostics_capture capture(diagnostics_to, diagnostics_, last_message_at);
         const hook_scope hook(around_build);
         arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
     } catch (int code) {
@@ -129,7 +70,8 @@ grid_build::grid_build(arch_description description, build_flags flags, std::str
         if (code != 0)
             throw limit_error(path + ": the library failed with code " + std::to_string(code));
         // The overlap message is the last the library wrote before its throw.
-        overlap_ = locate_overlap(last_message_at);
+        overlap_ =
+            find_overlap(arch_, sites_.data(), sites_.data(), sites_.size(), diagnostics_, capture.last_message_at());
         if (!overlap_)
             throw input_error(path + ": the library reported an overlap that the recorded tiles do not show");
     } catch (const std::bad_alloc&) {
@@ -162,74 +104,6 @@ std::string grid_build::refused_array() const
         }
     }
     return "a location array";
-}
-
-// Replays the recording order through the library's own lookup: the first
-// location whose tile was already taken, unless both are "GlobalIO", is the one
-// the library stopped at. The matrix still holds everything recorded before it,
-// so the tile's cell names the holder.
-std::optional<overlap> grid_build::locate_overlap(std::size_t message_at)
-{
-    std::vector<bool> taken(static_cast<std::size_t>(cell_count()), false);
-    std::optional<overlap> found;
-    std::int64_t walked = 0;
-    for_each_location(arch_, [&](std::size_t i, coord_t loc) {
-        const coord_t tile = arch_.getXY2TileXY(loc);
-        const plmtCell* c = cell(tile);
-        if (c != nullptr) { // the library skips a location without a tile, and so do we
-            const auto element = static_cast<std::size_t>(c - arch_.plmtMatrix);
-            if (taken[element] && c->siteType != nullptr && !detail::may_share_tile(*c->siteType, sites_[i])) {
-                found = overlap{i, index_of(c->siteType), loc, tile, {c->locX, c->locY}, walked, message_at};
-                return false;
-            }
-            taken[element] = true;
-        }
-        ++walked;
-        return true;
-    });
-    return found;
-}
-
-std::int64_t grid_build::cell_count() const
-{
-    if (arch_.plmtMatrix == nullptr || arch_.maxTileX < 0 || arch_.maxTileY < 0)
-        return 0;
-    return static_cast<std::int64_t>(arch_.plmtCellCount());
-}
-
-const plmtCell* grid_build::cell(coord_t tile) const
-{
-    if (arch_.plmtMatrix == nullptr || tile.x < 0 || tile.x > arch_.maxTileX || tile.y < 0 || tile.y > arch_.maxTileY)
-        return nullptr;
-    return &arch_.plmtMatrix[arch_.plmtCellIndex(tile.x, tile.y)];
-}
-
-std::vector<std::int64_t> grid_build::tiles_per_site() const
-{
-    std::vector<std::int64_t> tiles(sites_.size(), 0);
-    const std::int64_t n = cell_count();
-    for (std::int64_t e = 0; e < n; ++e)
-        if (const site* s = arch_.plmtMatrix[e].siteType)
-            ++tiles[index_of(s)];
-    return tiles;
-}
-
-lookup_answer grid_build::lookup(coord_t loc)
-{
-    const coord_t tile = arch_.getXY2TileXY(loc);
-    return {loc, tile, arch_.getY2TileY(loc.y), cell(tile)};
-}
-
-std::optional<std::int32_t> noted_top_row(const grid_build& run, const char* name)
-{
-    if (run.overlap_found())
-        return std::nullopt;
-    bool held = false;
-    for (std::size_t i = 0; i < run.site_count() && !held; ++i)
-        held = detail::is_named(run.site_at(i).name, name) && location_count(run.site_at(i).locs) > 0;
-    if (!held)
-        return std::nullopt;
-    return detail::is_named(name, detail::core) ? run.arch().maxCoreTileY : run.arch().maxMemoryDmuxTileY;
 }
 
 } // namespace vorkel::inspector

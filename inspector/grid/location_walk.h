@@ -27,23 +27,35 @@ inline std::int64_t location_count(const std::vector<siteLoc>& locs)
     return n;
 }
 
-// Calls f(site index, location) for every location of the site types' lists
-// as they stand (after the cut), in the order the build records them: site
-// types, then arrays in list order, x outer and y inner, each step read as
-// the build reads it. Stops when f returns false.
+// Calls f(location) for every location of an array list in the order the
+// build records them: arrays in list order, x outer and y inner, each step
+// read as the build reads it. Stops, returning false, when f returns false.
 template <typename F>
-void for_each_location(const VorkelPl_arch& arch, F&& f)
+bool walk_locations(const std::vector<siteLoc>& locs, F&& f)
 {
-    for (std::size_t i = 0; i < arch.sites.size(); ++i)
-        for (const siteLoc& a : arch.sites[i]->locs) {
-            const std::int64_t sx = detail::build_step(a.xStep);
-            const std::int64_t sy = detail::build_step(a.yStep);
-            for (std::int64_t k = 0; k < a.xCount; ++k)
-                for (std::int64_t m = 0; m < a.yCount; ++m)
-                    if (!f(i, coord_t{static_cast<std::int32_t>(a.xStart + k * sx),
-                                      static_cast<std::int32_t>(a.yStart + m * sy)}))
-                        return;
-        }
+    for (const siteLoc& a : locs) {
+        const std::int64_t sx = detail::build_step(a.xStep);
+        const std::int64_t sy = detail::build_step(a.yStep);
+        for (std::int64_t k = 0; k < a.xCount; ++k)
+            for (std::int64_t m = 0; m < a.yCount; ++m)
+                if (!f(coord_t{static_cast<std::int32_t>(a.xStart + k * sx),
+                               static_cast<std::int32_t>(a.yStart + m * sy)}))
+                    return false;
+    }
+    return true;
+}
+
+// Where the build's walk of an array meets `loc`: its position among the
+// array's locations, or -1 when the array does not hold it.
+inline std::int64_t walk_position(const siteLoc& a, coord_t loc)
+{
+    if (a.xCount < 1 || a.yCount < 1)
+        return -1;
+    const std::int64_t dx = std::int64_t{loc.x} - a.xStart, dy = std::int64_t{loc.y} - a.yStart;
+    const std::int64_t sx = detail::build_step(a.xStep), sy = detail::build_step(a.yStep);
+    if (dx < 0 || dy < 0 || dx % sx != 0 || dy % sy != 0 || dx / sx >= a.xCount || dy / sy >= a.yCount)
+        return -1;
+    return dx / sx * a.yCount + dy / sy;
 }
 
 } // namespace vorkel::inspector

@@ -6,7 +6,7 @@
 
 namespace vorkel::inspector {
 
-std::string overlap_description(const grid_build& run, const overlap& o, name_shower shown)
+std::string overlap_description(const built_grid& run, const overlap& o, name_shower shown)
 {
     const std::string incoming = run.site_at(o.incoming).name, holder = run.site_at(o.holder).name;
     return (shown ? shown(incoming) : incoming) + " " + position(o.loc) + " on tile " + position(o.tile) +

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::inspector {
 
@@ -12,6 +12,6 @@ namespace vorkel::inspector {
 // the build stopped at, its tile and what the tile already held. `shown`
 // gives the names as the output shows them (whole, or cut for display).
 using name_shower = std::string (*)(const std::string& name);
-std::string overlap_description(const grid_build& run, const overlap& o, name_shower shown = nullptr);
+std::string overlap_description(const built_grid& run, const overlap& o, name_shower shown = nullptr);
 
 } // namespace vorkel::inspector

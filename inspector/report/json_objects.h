@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::inspector::json {
 

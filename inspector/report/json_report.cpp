@@ -67,7 +67,7 @@ void write_lines(std::ostream& out, std::int64_t items, F&& line)
 
 void write_json(std::ostream& out, const report_input& in)
 {
-    const grid_build& run = in.run;
+    const built_grid& run = in.run;
     const VorkelPl_arch& a = run.arch();
     const build_flags& f = run.flags();
     const auto& o = run.overlap_found();

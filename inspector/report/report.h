@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 #include "io/progress.h"
 // The counts and forms of text the readers of a report share.
 #include "grid/text_format.h"
@@ -16,7 +16,7 @@
 namespace vorkel::inspector {
 
 struct report_input {
-    const grid_build& run;
+    const built_grid& run;
     const std::vector<lookup_answer>& lookups;
     const std::optional<check_result>& check;
     bool tiles = false; // list every occupied tile

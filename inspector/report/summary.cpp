@@ -43,7 +43,7 @@ std::string shown(const std::string& name, std::size_t width)
 
 std::string block_text(const block_size& b) { return std::to_string(b.width) + "x" + std::to_string(b.height); }
 
-void write_sites(std::ostream& out, const grid_build& run)
+void write_sites(std::ostream& out, const built_grid& run)
 {
     std::size_t width = 9;
     // Every count has room for the largest one and two spaces before it.
@@ -86,7 +86,7 @@ void write_sites(std::ostream& out, const grid_build& run)
 
 void write_summary(std::ostream& out, const report_input& in)
 {
-    const grid_build& run = in.run;
+    const built_grid& run = in.run;
     const VorkelPl_arch& a = run.arch();
     std::size_t arrays = 0;
     for (const site_description& s : run.description().sites)

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "output_capture.h"
+#include "grid/library_text.h"
 
 namespace vorkel::python {
 
@@ -54,6 +54,8 @@ architecture::use::~use()
 // contractSiteLocs does.
 void architecture::retire_grid()
 {
+    built_ = false;
+    overlap_.reset();
     if (current_) {
         VorkelPl_arch& k = current_->keeper;
         std::swap(k.xToTileX, arch_.xToTileX);
@@ -69,22 +71,42 @@ std::string architecture::build(const inspector::build_flags& flags)
     retire_grid();
     flags_ = flags;
     before_build_ = current();
+    diagnostics_.clear();
     std::string output;
     int code = 0;
     bool failed = false;
-    try {
-        output_capture capture(output);
-        arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
-    } catch (int thrown) {
-        failed = true;
-        code = thrown;
-    } catch (const std::bad_alloc&) {
-        failed = true;
-        code = 1;
+    std::size_t message_at = 0;
+    {
+        inspector::library_text_capture capture(output);
+        try {
+            arch_.expandSiteLocs(flags.band_rows, flags.keep_empty_lines, flags.merge_first_columns);
+        } catch (int thrown) {
+            failed = true;
+            code = thrown;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            code = 1;
+        }
+        message_at = capture.last_message_at();
     }
     // What a failed build obtained stays held, as the library leaves it.
     if (arch_.xToTileX != nullptr || arch_.yToTileY != nullptr || arch_.plmtMatrix != nullptr)
         current_ = std::make_shared<grid_generation>();
+    // An overlap leaves a grid to show, read off the matrix and the message
+    // (the last the library wrote); any other failure none.
+    const bool overlap_stop = failed && code == 0 && arch_.plmtMatrix != nullptr;
+    if (!failed || overlap_stop) {
+        as_built_ = sites_;
+        diagnostics_ = output;
+        built_ = true;
+    }
+    if (overlap_stop) {
+        overlap_ =
+            inspector::find_overlap(arch_, sites_.data(), as_built_.data(), sites_.size(), diagnostics_, message_at);
+        library_failure f(code, std::move(output), true);
+        f.overlap = overlap_;
+        throw f;
+    }
     if (failed)
         throw library_failure(code, std::move(output), arch_.plmtMatrix != nullptr);
     return output;
@@ -96,10 +118,9 @@ void architecture::clear_placements() { arch_.clrPlmtMatrix(); }
 
 std::string architecture::remove_site(std::size_t site_index, std::int32_t x, std::int32_t y)
 {
-    before_build_.reset();
     std::string output;
     try {
-        output_capture capture(output);
+        inspector::library_text_capture capture(output);
         arch_.removeSite(sites_[site_index].locs, x, y);
     } catch (const std::bad_alloc&) {
         throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
@@ -109,16 +130,21 @@ std::string architecture::remove_site(std::size_t site_index, std::int32_t x, st
 
 bool architecture::cut_io(std::optional<std::size_t> site_index, std::string& output)
 {
-    before_build_.reset();
     try {
-        output_capture capture(output);
+        inspector::library_text_capture capture(output);
         return arch_.removeOverlapFromIOSites(site_index ? &sites_[*site_index] : nullptr);
     } catch (const std::bad_alloc&) {
         throw library_failure(1, std::move(output), arch_.plmtMatrix != nullptr);
     }
 }
 
-inspector::arch_description architecture::description() const { return before_build_ ? *before_build_ : current(); }
+std::optional<inspector::built_grid> architecture::built() const
+{
+    if (!built_)
+        return std::nullopt;
+    return inspector::built_grid(before_build_, flags_, arch_, sites_.data(), as_built_.data(), sites_.size(), overlap_,
+                                 diagnostics_);
+}
 
 inspector::arch_description architecture::current() const
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_build.h"
+#include "grid/built_grid.h"
 
 namespace vorkel::python {
 
@@ -104,11 +104,16 @@ public:
     {
         return s == nullptr ? -1 : static_cast<std::int32_t>(s - sites_.data());
     }
-    // What the inspector's writers build from: the site lists as they stood
-    // before the last build, so that its outputs describe that build as the
-    // inspector describes the same file; after a cut of the caller's own, the
-    // lists as they stand.
-    inspector::arch_description description() const;
+    // The description of the grid held: the site lists as they stood before
+    // its build, so that the outputs describe that build as the inspector
+    // describes the same file.
+    const inspector::arch_description& description() const { return before_build_; }
+    // The grid held, as every output reads it, or none before a build, after
+    // release() and after a build that ended with no matrix for another
+    // reason than an overlap. A cut made since the build does not change it.
+    std::optional<inspector::built_grid> built() const;
+    // Where an overlap stopped the last build.
+    const std::optional<inspector::overlap>& overlap_found() const { return overlap_; }
     // The site lists as they stand.
     inspector::arch_description current() const;
 
@@ -122,7 +127,13 @@ private:
     VorkelPl_arch arch_;
     std::shared_ptr<grid_generation> current_;
     inspector::build_flags flags_;
-    std::optional<inspector::arch_description> before_build_;
+    // What the last build started from and left: the lists before it and
+    // after its cut, the overlap it stopped at, what the library wrote.
+    inspector::arch_description before_build_;
+    std::vector<site> as_built_;
+    std::optional<inspector::overlap> overlap_;
+    std::string diagnostics_;
+    bool built_ = false;
     mutable std::atomic<int> users_{0}; // readers, or -1 for the writer
 };
 

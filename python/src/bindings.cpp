@@ -257,13 +257,7 @@ PYBIND11_MODULE(_vorkel, m)
                 const std::string text = guarded(a, [&] {
                     const use held(a, use::writer);
                     py::gil_scoped_release unlocked;
-                    try {
-                        return a.build({band_rows, keep_empty_lines, merge_first_columns});
-                    } catch (vorkel::python::library_failure& f) {
-                        if (f.code == 0 && f.matrix_held)
-                            f.overlap = vorkel::python::locate_overlap(a);
-                        throw;
-                    }
+                    return a.build({band_rows, keep_empty_lines, merge_first_columns});
                 });
                 emit(text);
             },
@@ -438,7 +432,7 @@ below min_y answers from the table.)")
             py::arg("lookups") = py::tuple(), py::arg("region") = py::none(),
             R"(The inspector's SVG picture of the grid, as a string.
 
-Built over the site lists as they stand with the last build's flags. lookups
+Drawn from the grid held, as it was built. lookups
 is a sequence of (x, y) locations to mark; region (tx0, ty0, tx1, ty1) draws
 only those tile columns and rows.)")
         .def(

@@ -1,63 +1,41 @@
-// Each output builds its own grid_build: the writers take one, and a grid_build
-// builds at once. Its build swaps std::cout's buffer itself, so it runs while
-// no capture does; what that second build writes is the same text the
-// architecture's own build wrote (and handed to Python) already, so it is
-// kept only in the report's "diagnostics".
+// Each output reads the grid the architecture holds, through the inspector's
+// own writers: no output builds.
 #include "grid_outputs.h"
 
 #include <sstream>
 #include <stdexcept>
 
 #include "draw/html_page.h"
-#include "output_capture.h"
+#include "grid_views.h"
 #include "report/report.h"
 
 namespace vorkel::python {
 namespace {
 
 template <typename Write>
-std::string with_run(const architecture& a, Write&& write)
+std::string with_grid(const architecture& a, Write&& write)
 {
-    std::stringbuf unused;
-    std::optional<inspector::grid_build> run;
-    try {
-        stream_exclusive alone;
-        run.emplace(a.description(), a.last_flags(), &unused);
-    } catch (const inspector::input_error&) {
-        throw library_failure(0, unused.str(), false);
-    } catch (const inspector::limit_error&) {
-        throw library_failure(-1, unused.str(), false);
-    }
+    const std::optional<inspector::built_grid> grid = a.built();
+    if (!grid)
+        throw no_grid_error("no grid is held, so there is nothing to show: build() first");
     std::ostringstream out;
-    write(out, *run);
+    write(out, *grid);
     return out.str();
 }
 
-std::vector<inspector::lookup_answer> answers(inspector::grid_build& run, const std::vector<coord_t>& at)
+std::vector<inspector::lookup_answer> answers(const inspector::built_grid& grid, const std::vector<coord_t>& at)
 {
     std::vector<inspector::lookup_answer> found;
     for (const coord_t& c : at)
-        found.push_back(run.lookup(c));
+        found.push_back(grid.lookup(c));
     return found;
 }
 
 } // namespace
 
-std::optional<inspector::overlap> locate_overlap(const architecture& a)
-{
-    std::stringbuf unused;
-    try {
-        stream_exclusive alone;
-        inspector::grid_build run(a.description(), a.last_flags(), &unused);
-        return run.overlap_found();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::string report_json(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
+    return with_grid(a, [&](std::ostream& out, const inspector::built_grid& run) {
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
         std::optional<inspector::check_result> checked;
         if (how.check)
@@ -68,7 +46,7 @@ std::string report_json(const architecture& a, const output_request& how)
 
 std::string svg_picture(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
+    return with_grid(a, [&](std::ostream& out, const inspector::built_grid& run) {
         if (how.region) {
             const inspector::tile_region& r = *how.region;
             const VorkelPl_arch& g = run.arch();
@@ -85,7 +63,7 @@ std::string svg_picture(const architecture& a, const output_request& how)
 
 std::string html_page(const architecture& a, const output_request& how)
 {
-    return with_run(a, [&](std::ostream& out, inspector::grid_build& run) {
+    return with_grid(a, [&](std::ostream& out, const inspector::built_grid& run) {
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
         inspector::write_html(out, run, inspector::page_options{found});
     });

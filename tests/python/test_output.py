@@ -65,6 +65,7 @@ def test_report_picture_and_page_are_the_inspectors(tmp_path, relative, flags):
 def test_report_check_and_a_region_of_the_picture(tmp_path):
     path = str(SOURCE / "examples/fabric.json")
     arch = vorkel.load(path)
+    arch.build()
     report = arch.report(check=True)
     assert report["check"]["mismatches"] == 0 if "check" in report else True
     status, _, err = run_tool(path, (), ["-q", "--region", "1,0,4,2", "--svg", str(tmp_path / "r.svg")])
@@ -74,16 +75,28 @@ def test_report_check_and_a_region_of_the_picture(tmp_path):
         arch.svg(region=(0, 0, 1000, 1))
 
 
-def test_after_a_cut_of_its_own_the_outputs_describe_the_lists_as_they_stand():
+def test_the_outputs_show_the_grid_held_as_it_was_built():
     arch = vorkel.Architecture([("core", [(0, 0, 1, 1, 3, 1)])])
     arch.build()
-    assert arch.report()["maxTileX"] == 2
+    built = (arch.report(tiles=True), arch.svg(), arch.html())
     arch.remove_site("core", 2, 0)
+    assert (arch.report(tiles=True), arch.svg(), arch.html()) == built, "a cut since the build changes no output"
+    arch.release()
+    arch.build()
     report = arch.report()
     assert report["maxTileX"] == 1 and report["sites"][0]["locs"] == [[0, 0, 1, 1, 2, 1]]
 
 
-def test_an_output_of_an_architecture_the_grid_cannot_hold_is_a_range_error():
-    arch = vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)])])
-    with pytest.raises(vorkel.RangeError, match="out of range"):
-        arch.report()
+@pytest.mark.parametrize("when", ["before build()", "after release()", "after a build the grid cannot hold"])
+def test_with_no_grid_held_every_output_says_build_first(when):
+    arch = vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)] if "cannot" in when else [(0, 0, 1, 1, 3, 1)])])
+    if when == "after release()":
+        arch.build()
+        arch.release()
+    elif "cannot" in when:
+        with pytest.raises(vorkel.RangeError, match="out of range"):
+            arch.build()
+    for output in (arch.report, arch.svg, arch.html):
+        with pytest.raises(vorkel.NoGridError, match=r"build\(\) first"):
+            output()
+    assert arch._repr_html_() is None, "the notebook shows the text repr, which says there is no grid"

@@ -208,7 +208,7 @@ arch_description read_input(console& con, const read_request& request, const std
     return std::move(imported.arch);
 }
 
-std::optional<picture_note> draw_picture(console& con, pending_outputs& out, const options& opt, const grid_build& grid,
+std::optional<picture_note> draw_picture(console& con, pending_outputs& out, const options& opt, const built_grid& grid,
                                          const parsed_values& v, const std::vector<lookup_answer>& answers)
 {
     console::phase p(con, "drawing the picture");
@@ -251,7 +251,7 @@ void write_report(console& con, pending_outputs& out, const options& opt, const 
 
 // The closing messages and the exit status: an output not written outweighs
 // a fault the run found.
-int conclude(console& con, const grid_build& grid, const std::optional<check_result>& checked, bool written,
+int conclude(console& con, const built_grid& grid, const std::optional<check_result>& checked, bool written,
              bool overlap_told)
 {
     const std::string& path = grid.description().path;
@@ -267,7 +267,7 @@ int conclude(console& con, const grid_build& grid, const std::optional<check_res
     return grid.overlap_found() || (checked && checked->mismatches > 0) ? exit_fault : exit_done;
 }
 
-std::vector<lookup_answer> look_up(grid_build& grid, const std::vector<coord_t>& wanted)
+std::vector<lookup_answer> look_up(const built_grid& grid, const std::vector<coord_t>& wanted)
 {
     std::vector<lookup_answer> answers;
     for (const coord_t& c : wanted)
@@ -276,7 +276,7 @@ std::vector<lookup_answer> look_up(grid_build& grid, const std::vector<coord_t>&
 }
 
 // A region is known to fit only once the grid is built.
-void check_region(const std::string& text, const std::optional<tile_region>& region, const grid_build& grid)
+void check_region(const std::string& text, const std::optional<tile_region>& region, const built_grid& grid)
 {
     if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
         throw usage_error("--region " + text + ": the grid has tile columns 0.." +
@@ -317,7 +317,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
             hook = build_hook{Shw32FailAfter, *controls.fail_after};
         built.emplace(std::move(description), opt.flags, library_to, hook);
     }
-    grid_build& grid = *built;
+    const built_grid grid = built->view();
     // Written once the grid is built, as the other outputs are: a run that
     // ends at a limit (exit 3) leaves the file as it was.
     if (!opt.imports.write_arch.empty())

@@ -139,8 +139,8 @@ TEST_P(IceboxDevices, TheLibraryCutsExactlyTheGlobalBufferInputs)
     point_set remaining = io;
     for (const auto& p : global)
         EXPECT_EQ(remaining.erase(p), 1u) << "a global buffer input that is no I/O tile";
-    EXPECT_EQ(expand(run.site_at(0).locs), remaining);
-    EXPECT_EQ(count(run.site_at(0).locs), static_cast<std::int64_t>(remaining.size()));
+    EXPECT_EQ(expand(run.view().site_at(0).locs), remaining);
+    EXPECT_EQ(count(run.view().site_at(0).locs), static_cast<std::int64_t>(remaining.size()));
     EXPECT_EQ(global.size(), 8u);
 }
 
