@@ -4,6 +4,8 @@
 #include "read/read_architecture.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "read/input_source.h"
 #include "read/site_map.h"
@@ -37,6 +39,58 @@ input_format detect(const std::string& name, std::string_view head)
                       ": not an architecture in a format vorkel-grid knows: our JSON (an object with \"sites\"), "
                       "a VPR architecture (an <architecture> root element) or an iCE40 chip database (a .device "
                       "line); --format json|vpr|icebox forces one");
+}
+
+// What a warning says with its place and its numbers left out, so that
+// the same rule met at many tags is one kind: "<single type="io">: at (20,
+// 0), beyond the 9 x 8 grid: skipped" and the same at another line and
+// position.
+std::string warning_kind(const std::string& w, const std::string& path)
+{
+    std::size_t at = w.rfind(path + ":", 0) == 0 ? path.size() + 1 : 0;
+    while (at < w.size() && w[at] >= '0' && w[at] <= '9')
+        ++at;
+    if (w.compare(at, 2, ": ") == 0)
+        at += 2;
+    if (at < w.size() && w[at] == '<')
+        if (const std::size_t end = w.find('>', at); end != std::string::npos)
+            at = end + 1;
+    std::string kind;
+    for (; at < w.size(); ++at)
+        if (w[at] < '0' || w[at] > '9')
+            kind += w[at];
+        else if (kind.empty() || kind.back() != '#')
+            kind += '#';
+    return kind;
+}
+
+// A few warnings of each kind, then one line that counts the rest of it: a
+// file that meets one rule a million times does not give a million lines.
+std::vector<std::string> few_of_each_kind(std::vector<std::string> warnings, const std::string& path)
+{
+    constexpr std::size_t shown = 3;
+    struct kind {
+        std::size_t seen = 0;
+        std::string first;
+    };
+    std::unordered_map<std::string, kind> kinds;
+    std::vector<std::string> order, out;
+    for (std::string& w : warnings) {
+        const std::string k = warning_kind(w, path);
+        auto [it, added] = kinds.try_emplace(k);
+        if (added)
+            order.push_back(k);
+        if (++it->second.seen <= shown) {
+            if (it->second.seen == 1)
+                it->second.first = w;
+            out.push_back(std::move(w));
+        }
+    }
+    for (const std::string& k : order)
+        if (const kind& n = kinds[k]; n.seen > shown)
+            out.push_back(path + ": " + std::to_string(n.seen - shown) + " more warnings like \"" + n.first +
+                          "\" (the first " + std::to_string(shown) + " of a kind are shown)");
+    return out;
 }
 
 } // namespace
@@ -88,6 +142,7 @@ imported_arch read_architecture(const read_request& r)
     }
     if (!map.empty())
         apply_site_map(out, map);
+    out.warnings = few_of_each_kind(std::move(out.warnings), r.path == "-" ? "standard input" : r.path);
     return out;
 }
 

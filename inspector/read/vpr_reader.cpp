@@ -19,6 +19,7 @@
 #include "read/site_name.h"
 #include "read/stepped_cover.h"
 #include "read/vpr_layout.h"
+#include "read/xml_prune.h"
 
 namespace vorkel::inspector::import {
 namespace {
@@ -85,9 +86,12 @@ class document {
 public:
     // Parses `text` in place: the document's names and values are pieces
     // of it, so it must outlive the document.
-    document(const std::string& path, char* text, std::size_t size) : path_(path), lines_(text, size)
+    document(const std::string& path, char* text, std::size_t size, bool whole = false)
+        : path_(path), lines_(text, size)
     {
         refuse_nul({text, size});
+        if (!whole)
+            blank_unread_parts(text, size);
         doc_ = std::make_unique<pugi::xml_document>();
         // No CDATA sections or comments kept: no reader looks at them.
         const pugi::xml_parse_result r = doc_->load_buffer_inplace(
@@ -398,7 +402,7 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
 
 imported_arch read_vpr_in_place(const std::string& path, char* text, std::size_t size, const vpr_choice& choice)
 {
-    document d(path, text, size);
+    document d(path, text, size, choice.whole_document);
     refuse_grid_locations(d);
     const std::vector<tile_type> types = read_tile_types(d);
     const std::vector<layout_info> layouts = read_layouts(d);

@@ -20,6 +20,8 @@ struct vpr_choice {
     std::optional<std::int32_t> height;
     std::int32_t die = 0;
     std::int64_t max_cells = std::int64_t{1} << 25; // cells of the layout grid at most
+    // Parse the parts no reader looks at too (xml_prune.h), for comparing.
+    bool whole_document = false;
 };
 
 // The layouts of a file, one line each, for --list-layouts:
