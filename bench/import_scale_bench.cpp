@@ -49,8 +49,8 @@ std::string extra_cells(std::int64_t n)
 {
     std::string t = ".device 1k 100 100 0\n";
     for (std::int64_t i = 0; i < n; ++i)
-        t += ".extra_cell " + std::to_string(i % 100) + " " + std::to_string(i / 100 % 100) + " t" +
-             std::to_string(i) + "\n";
+        t += ".extra_cell " + std::to_string(i % 100) + " " + std::to_string(i / 100 % 100) + " t" + std::to_string(i) +
+             "\n";
     return t;
 }
 
@@ -70,20 +70,35 @@ void against_json(benchmark::State& state, const std::string& text, const std::s
 
 const bool registered = [] {
     const auto n = [](std::int64_t full) { return smoke ? std::int64_t{1000} : full; };
-    benchmark::RegisterBenchmark("import/scale/vpr_tiles/160000", [n](benchmark::State& s) {
-        against_json(s, vpr_tiles(n(160000)), json_sites(n(160000), false),
-                     [](const std::string& t) { return import::read_vpr("bench.xml", t, {}); });
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("import/scale/vpr_layers/100000", [n](benchmark::State& s) {
-        against_json(s, vpr_layers(n(100000)), json_sites(n(100000), false),
-                     [](const std::string& t) { return import::read_vpr("bench.xml", t, {}); });
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("import/scale/icebox_extra_cells/80000", [n](benchmark::State& s) {
-        import::icebox_options extra;
-        extra.extra_cells = true;
-        against_json(s, extra_cells(n(80000)), json_sites(n(80000), true),
-                     [&](const std::string& t) { return import::read_icebox("bench.txt", t, extra); });
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+    benchmark::RegisterBenchmark("import/scale/vpr_tiles/160000",
+                                 [n](benchmark::State& s) {
+                                     against_json(
+                                         s, vpr_tiles(n(160000)), json_sites(n(160000), false),
+                                         [](const std::string& t) { return import::read_vpr("bench.xml", t, {}); });
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+    benchmark::RegisterBenchmark("import/scale/vpr_layers/100000",
+                                 [n](benchmark::State& s) {
+                                     against_json(
+                                         s, vpr_layers(n(100000)), json_sites(n(100000), false),
+                                         [](const std::string& t) { return import::read_vpr("bench.xml", t, {}); });
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+    benchmark::RegisterBenchmark(
+        "import/scale/icebox_extra_cells/80000",
+        [n](benchmark::State& s) {
+            import::icebox_options extra;
+            extra.extra_cells = true;
+            against_json(s, extra_cells(n(80000)), json_sites(n(80000), true),
+                         [&](const std::string& t) { return import::read_icebox("bench.txt", t, extra); });
+        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
     return true;
 }();
 

@@ -187,12 +187,27 @@ const bool registered = [] {
     // The peaks first, while this process is small: a child's peak counts
     // what it inherits at the fork.
     const std::string head = R"({"sites":[{"name":"core","locs":[)";
+    const std::string vpr_head =
+        R"(<architecture><tiles><tile name="io"/></tiles><layout><fixed_layout name="f" width="2" height="2">)";
+    const std::string vpr_layout = vpr_head + R"(<fill type="io" priority="1"/></fixed_layout></layout>)";
     for (const auto& [name, h, unit, tail] :
          {std::tuple{"reader/peak_memory/open_brackets", std::string(), std::string("["), std::string()},
           std::tuple{"reader/peak_memory/keys", std::string(), std::string("{\"a\":"), std::string()},
           std::tuple{"reader/peak_memory/small_arrays", head, std::string("[0,0,1,1,0,0],"), std::string("]}]}")},
           std::tuple{"reader/peak_memory/site_types", std::string(R"({"sites":[)"),
-                     std::string(R"({"name":"","locs":[]},)"), std::string("]}")}})
+                     std::string(R"({"name":"","locs":[]},)"), std::string("]}")},
+          // VPR files: what no reader looks at, a realistic block list, and
+          // the tags of the layout built.
+          std::tuple{"reader/peak_memory/vpr_models", std::string("<architecture><models>"), std::string("<a/>"),
+                     "</models>" + vpr_layout + "</architecture>"},
+          std::tuple{"reader/peak_memory/vpr_blocks",
+                     "<architecture>" + vpr_layout + "<complexblocklist><pb_type name=\"clb\">",
+                     std::string("<pb_type name=\"ble\" num_pb=\"10\"><input name=\"in\" num_pins=\"6\"/>"
+                                 "<output name=\"out\" num_pins=\"1\"/></pb_type>\n"),
+                     std::string("</pb_type></complexblocklist></architecture>")},
+          std::tuple{"reader/peak_memory/vpr_tags", vpr_head,
+                     std::string("<single type=\"io\" x=\"1\" y=\"1\" priority=\"1\"/>\n"),
+                     std::string("</fixed_layout></layout></architecture>")}})
         benchmark::RegisterBenchmark(name, peak_at_the_limit, h, unit, tail)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

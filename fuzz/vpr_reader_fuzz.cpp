@@ -1,13 +1,44 @@
 // The VPR reader on any bytes, and the round trip and build behind it
-// (import_round_trip.h). The first byte chooses the grid: its low four bits
+// (import_round_trip.h); the same file read with its unread parts blanked
+// (the reader's way) and whole must give the same site types or the same
+// message. The first byte chooses the grid: its low four bits
 // a width for the auto layout (0: none), the next two the die, the next one
 // the fixed layout named "f"; the rest is the file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "import_round_trip.h"
 #include "read/vpr_reader.h"
+
+namespace {
+
+std::string outcome(std::string_view text, const vorkel::inspector::import::vpr_choice& choice)
+{
+    using namespace vorkel::inspector;
+    try {
+        const import::imported_arch a = import::read_vpr("input.xml", text, choice);
+        std::string s;
+        for (const site_description& site : a.arch.sites) {
+            s += site.name + "/" + std::to_string(site.block.width) + "x" + std::to_string(site.block.height);
+            for (const siteLoc& l : site.locs)
+                for (const std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
+                    s += " " + std::to_string(v);
+            s += "\n";
+        }
+        for (const std::string& w : a.warnings)
+            s += w + "\n";
+        return s;
+    } catch (const input_error& e) {
+        return std::string("input error: ") + e.what();
+    } catch (const limit_error& e) {
+        return std::string("limit error: ") + e.what();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const build_flags flags{(data[0] & 0x80) != 0, false, false};
     vorkel::fuzz::import_and_build([&] { return import::read_vpr("input.xml", text, choice); }, flags);
+    import::vpr_choice whole = choice;
+    whole.whole_document = true;
+    if (outcome(text, choice) != outcome(text, whole))
+        std::abort();
     try {
         import::list_vpr_layouts("input.xml", text);
     } catch (const input_error&) {
