@@ -1,7 +1,9 @@
 // The VPR reader on any bytes, and the round trip and build behind it
 // (import_round_trip.h); the same file read with its unread parts blanked
-// (the reader's way) and whole must give the same site types or the same
-// message. The first byte chooses the grid: its low four bits
+// (the reader's way) and whole must give the same site types and warnings,
+// or the same message. Of a file that is not well-formed XML only the line
+// must agree: the parser words a fault at the end of the input by the text
+// nodes before it, which blanking joins. The first byte chooses the grid: its low four bits
 // a width for the auto layout (0: none), the next two the die, the next one
 // the fixed layout named "f"; the rest is the file.
 #include <cstddef>
@@ -32,7 +34,9 @@ std::string outcome(std::string_view text, const vorkel::inspector::import::vpr_
             s += w + "\n";
         return s;
     } catch (const input_error& e) {
-        return std::string("input error: ") + e.what();
+        const std::string m = e.what();
+        const std::size_t xml = m.find(": not well-formed XML: ");
+        return "input error: " + (xml == std::string::npos ? m : m.substr(0, xml + 23));
     } catch (const limit_error& e) {
         return std::string("limit error: ") + e.what();
     }

@@ -1,8 +1,8 @@
 // The VPR reader's document: the parts no reader looks at are blanked
 // before the XML parser sees them, and that changes no outcome. Each file
 // below is read both ways (blanked and whole); the site types, or the
-// message with its line, must be the same, and a fault in a blanked part
-// is still refused.
+// message (for XML that is not well-formed, its line), must be the same,
+// and a fault in a blanked part is still refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,11 @@ std::string outcome(const std::string& text, bool whole)
         }
         return s;
     } catch (const input_error& e) {
-        return e.what();
+        // Of XML that is not well-formed, the line; the parser's words for a
+        // fault at the end depend on the text nodes before it.
+        const std::string m = e.what();
+        const std::size_t xml = m.find(": not well-formed XML: ");
+        return xml == std::string::npos ? m : m.substr(0, xml + 23);
     }
 }
 
@@ -70,6 +74,8 @@ TEST(VprDocument, BlankingTheUnreadPartsChangesNoOutcome)
                                               "</fixed_layout></layout></architecture>\n", "a.xml:9: not well-formed XML"},
         {"a root of another name", "<device><models/></device>", "not <architecture>"},
         {"an end tag with blanks", arch("<models></models >\n<device/ >"), "not well-formed XML"},
+        // Found by the fuzz target: the parser's words differ, the line does not.
+        {"a file cut in an end tag", "<architecture> text\n<models>\n<a/>\n</models>\n</", "a.xml:5: not well-formed XML"},
     };
     // clang-format on
     for (const auto& c : cases) {
