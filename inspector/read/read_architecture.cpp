@@ -8,7 +8,10 @@
 #include <unordered_map>
 
 #include "read/input_source.h"
+#include "read/lattice_part.h"
+#include "read/oxide_reader.h"
 #include "read/site_map.h"
+#include "read/trellis_reader.h"
 
 namespace vorkel::inspector::import {
 namespace {
@@ -27,8 +30,24 @@ bool looks_like_json(std::string_view text)
     return c < 0x20 || c >= 0x7f || std::strchr("{[\"-0123456789tfn", c) != nullptr;
 }
 
+// A tilegrid.json of either Lattice database, or automatic for other text.
+input_format lattice_input_format(std::string_view head)
+{
+    switch (lattice_format(head)) {
+    case lattice_kind::trellis:
+        return input_format::trellis;
+    case lattice_kind::oxide:
+        return input_format::oxide;
+    case lattice_kind::none:
+        break;
+    }
+    return input_format::automatic;
+}
+
 input_format detect(const std::string& name, std::string_view head)
 {
+    if (const input_format lattice = lattice_input_format(head); lattice != input_format::automatic)
+        return lattice;
     if (looks_like_json(head))
         return input_format::json;
     if (looks_like_vpr(head))
@@ -37,8 +56,8 @@ input_format detect(const std::string& name, std::string_view head)
         return input_format::icebox;
     throw input_error(name +
                       ": not an architecture in a format vorkel-grid knows: our JSON (an object with \"sites\"), "
-                      "a VPR architecture (an <architecture> root element) or an iCE40 chip database (a .device "
-                      "line); --format json|vpr|icebox forces one");
+                      "a VPR architecture (an <architecture> root element), an iCE40 chip database (a .device "
+                      "line) or a Lattice part's tilegrid.json; --format json|vpr|icebox|trellis|oxide forces one");
 }
 
 // What a warning says with its place and its numbers left out, so that
@@ -103,7 +122,11 @@ input_format parse_format(const std::string& name)
         return input_format::vpr;
     if (name == "icebox")
         return input_format::icebox;
-    throw input_error("--format " + name + ": expected json, vpr or icebox");
+    if (name == "trellis")
+        return input_format::trellis;
+    if (name == "oxide")
+        return input_format::oxide;
+    throw input_error("--format " + name + ": expected json, vpr, icebox, trellis or oxide");
 }
 
 imported_arch read_architecture(const read_request& r)
@@ -112,7 +135,7 @@ imported_arch read_architecture(const read_request& r)
     const site_map map = r.site_map.empty() ? site_map{} : parse_site_map(r.site_map);
     imported_arch out;
     {
-        input_source in(r.path, r.max_bytes, r.progress);
+        input_source in(lattice_tilegrid_path(r.path), r.max_bytes, r.progress);
         input_format format = r.format;
         if (format == input_format::automatic)
             format = detect(in.name(), in.head());
@@ -123,9 +146,10 @@ imported_arch read_architecture(const read_request& r)
         if (format != input_format::vpr && r.vpr.keep_repeated_blocks)
             throw input_error(in.name() + ": --keep-repeated-blocks reads the layout of a VPR architecture, "
                                           "and this is not one");
-        if (format != input_format::icebox && r.icebox.extra_cells)
-            throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database, "
-                                          "and this is not one");
+        if (format != input_format::icebox && format != input_format::trellis && format != input_format::oxide &&
+            r.icebox.extra_cells)
+            throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database or the "
+                                          "other sites of a Lattice part, and this is neither");
         switch (format) {
         case input_format::json:
             out.arch = read_arch_input(in);
@@ -139,6 +163,13 @@ imported_arch read_architecture(const read_request& r)
         case input_format::icebox:
             out = read_icebox(in.name(), in.whole(), r.icebox);
             break;
+        case input_format::trellis:
+        case input_format::oxide: {
+            const lattice_input part{in.name(), in.whole(), r.path != "-", r.max_bytes};
+            const lattice_options options{r.icebox.extra_cells};
+            out = format == input_format::trellis ? read_trellis(part, options) : read_oxide(part, options);
+            break;
+        }
         case input_format::automatic:
             break;
         }
@@ -149,12 +180,20 @@ imported_arch read_architecture(const read_request& r)
     return out;
 }
 
-std::vector<std::string> list_layouts(const read_request& r)
+std::vector<layout_summary> layout_summaries(const read_request& r)
 {
     input_source in(r.path, r.max_bytes, r.progress);
     if (r.format != input_format::vpr && (r.format != input_format::automatic || !looks_like_vpr(in.head())))
         throw input_error(in.name() + ": --list-layouts reads the layouts of a VPR architecture, and this is not one");
-    return list_vpr_layouts(in.name(), in.whole());
+    return vpr_layout_summaries(in.name(), in.whole());
+}
+
+std::vector<std::string> list_layouts(const read_request& r)
+{
+    std::vector<std::string> out;
+    for (layout_summary& s : layout_summaries(r))
+        out.push_back(std::move(s.line));
+    return out;
 }
 
 } // namespace vorkel::inspector::import

@@ -139,6 +139,30 @@ public:
         return {nearest, farthest};
     }
 
+    // The distances to the first `k` remaining points to the right in the
+    // same row (within the walk).
+    std::vector<std::int64_t> first_steps_right(std::size_t i, std::size_t k) const
+    {
+        std::vector<std::int64_t> out;
+        const std::size_t r = row_position_[i];
+        for (std::size_t j = r + 1;
+             j < size() && j <= r + neighbour_walk && out.size() < k && points_[by_row_[j]].y == points_[i].y; ++j)
+            if (!covered_[by_row_[j]])
+                out.push_back(std::int64_t{points_[by_row_[j]].x} - points_[i].x);
+        return out;
+    }
+
+    // The same above in the same column.
+    std::vector<std::int64_t> first_steps_up(std::size_t i, std::size_t k) const
+    {
+        std::vector<std::int64_t> out;
+        for (std::size_t j = i + 1;
+             j < size() && j <= i + neighbour_walk && out.size() < k && points_[j].x == points_[i].x; ++j)
+            if (!covered_[j])
+                out.push_back(std::int64_t{points_[j].y} - points_[i].y);
+        return out;
+    }
+
 private:
     std::size_t slot(std::int64_t x, std::int64_t y) const
     {
@@ -153,32 +177,10 @@ private:
     std::vector<bool> covered_;
 };
 
-// The largest rectangle of remaining points from p with steps (right, up),
-// 0 meaning one column or one row: walk the columns, keeping the lowest
-// column height so far, and keep the best area.
-siteLoc best_rectangle(const point_set& set, coord_t p, std::int64_t right, std::int64_t up)
+siteLoc rectangle_of(const point_set& set, coord_t p, std::int64_t right, std::int64_t up)
 {
-    const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
-    std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
-    for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
-        const std::int64_t x = p.x + c * sx;
-        std::int64_t h = 0;
-        while (h < rows && (up > 0 || h == 0) && set.remaining(x, p.y + h * sy) < set.size())
-            ++h;
-        if (h == 0)
-            break;
-        rows = h;
-        if ((c + 1) * rows > best_columns * best_rows) {
-            best_columns = c + 1;
-            best_rows = rows;
-        }
-    }
-    return siteLoc{p.x,
-                   p.y,
-                   static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                   static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
-                   static_cast<std::int32_t>(best_columns),
-                   static_cast<std::int32_t>(best_rows)};
+    return best_rectangle(p.x, p.y, right, up,
+                          [&](std::int64_t x, std::int64_t y) { return set.remaining(x, y) < set.size(); });
 }
 
 std::int64_t area(const siteLoc& a) { return std::int64_t{a.xCount} * a.yCount; }
@@ -198,13 +200,29 @@ std::vector<siteLoc> cover_points(std::vector<coord_t> points)
         // a row and leftovers.
         const auto [up, far_up] = set.steps_up(i);
         const auto [right, far_right] = set.steps_right(i);
-        siteLoc best = best_rectangle(set, p, right, up);
+        siteLoc best = rectangle_of(set, p, right, up);
         for (const auto& [r, u] : {std::pair{far_right, up}, std::pair{right, far_up}, std::pair{far_right, far_up}}) {
             if (r == right && u == up)
                 continue;
-            const siteLoc other = best_rectangle(set, p, r, u);
+            const siteLoc other = rectangle_of(set, p, r, u);
             if (area(other) > area(best))
                 best = other;
+        }
+        // Unevenly spaced roots (a row of RAM or multiplier blocks in pairs
+        // and threes) repeat with a longer step than the nearest one: where
+        // the steps above find no more than a pair, the steps to the next few
+        // neighbours are tried too. Dense sets rarely get here.
+        if (area(best) <= cover_small_area) {
+            for (const std::int64_t r : set.first_steps_right(i, cover_few_steps)) {
+                const siteLoc other = rectangle_of(set, p, r, 0);
+                if (area(other) > area(best))
+                    best = other;
+            }
+            for (const std::int64_t u : set.first_steps_up(i, cover_few_steps)) {
+                const siteLoc other = rectangle_of(set, p, 0, u);
+                if (area(other) > area(best))
+                    best = other;
+            }
         }
         for (std::int32_t c = 0; c < best.xCount; ++c)
             for (std::int32_t r = 0; r < best.yCount; ++r)

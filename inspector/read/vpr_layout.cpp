@@ -252,30 +252,29 @@ private:
         return {nearest, farthest};
     }
 
+    // The distances to the first few remaining roots of type t from (x, y)
+    // by steps (dx, dy), within the same walk.
+    std::vector<std::int64_t> first_steps(std::uint32_t t, std::int64_t x, std::int64_t y, int dx, int dy) const
+    {
+        std::vector<std::int64_t> out;
+        std::int64_t roots = 0;
+        for (std::int64_t k = 1; k <= walk_cells && roots < neighbour_walk && out.size() < cover_few_steps; ++k) {
+            const std::int64_t i = x + k * dx, j = y + k * dy;
+            if (i >= width_ || j >= height_)
+                break;
+            if (!root_of(t, i, j))
+                continue;
+            ++roots;
+            if ((tag_[cell(i, j)] & covered_bit) == 0)
+                out.push_back(k);
+        }
+        return out;
+    }
+
     // The largest rectangle of remaining roots from (x, y) with steps (right, up).
     siteLoc rectangle(std::uint32_t t, std::int32_t x0, std::int32_t y0, std::int64_t right, std::int64_t up) const
     {
-        const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
-        std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
-        for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
-            const std::int64_t x = x0 + c * sx;
-            std::int64_t h = 0;
-            while (h < rows && (up > 0 || h == 0) && remaining(t, x, y0 + h * sy))
-                ++h;
-            if (h == 0)
-                break;
-            rows = h;
-            if ((c + 1) * rows > best_columns * best_rows) {
-                best_columns = c + 1;
-                best_rows = rows;
-            }
-        }
-        return siteLoc{x0,
-                       y0,
-                       static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                       static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
-                       static_cast<std::int32_t>(best_columns),
-                       static_cast<std::int32_t>(best_rows)};
+        return best_rectangle(x0, y0, right, up, [&](std::int64_t x, std::int64_t y) { return remaining(t, x, y); });
     }
 
     // One array from the lowest remaining root of its type, its roots marked covered.
@@ -291,6 +290,18 @@ private:
             const siteLoc other = rectangle(t, x, y, r, u);
             if (area(other) > area(best))
                 best = other;
+        }
+        if (area(best) <= cover_small_area) {
+            for (const std::int64_t r : first_steps(t, x, y, 1, 0)) {
+                const siteLoc other = rectangle(t, x, y, r, 0);
+                if (area(other) > area(best))
+                    best = other;
+            }
+            for (const std::int64_t u : first_steps(t, x, y, 0, 1)) {
+                const siteLoc other = rectangle(t, x, y, 0, u);
+                if (area(other) > area(best))
+                    best = other;
+            }
         }
         for (std::int32_t i = 0; i < best.xCount; ++i)
             for (std::int32_t j = 0; j < best.yCount; ++j)
