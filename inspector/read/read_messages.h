@@ -17,7 +17,7 @@ struct spelling {
     const char* site_map; // "--site-map"
 };
 inline constexpr spelling command_line{"--layout", "--layout NAME", "--size", "--size W or WxH", "--site-map"};
-inline constexpr spelling python_call{"layout=", "layout=NAME", "size=", "size=W or size=(W, H)", "site_map="};
+inline constexpr spelling python_call{"layout=", "layout=NAME", "size=", "size=W or size=(W, H)", "site_map"};
 
 namespace message {
 
