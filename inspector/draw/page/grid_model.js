@@ -391,6 +391,9 @@ class Level extends Cells {
     this.colAHeld = new Float64Array(n);
     this.colBHeld = new Float64Array(n);
     this.rowHeld = new Float64Array(n);
+    // 1 where all its tiles hold one value: such blocks combine without
+    // looking at their lines.
+    this.one = new Uint8Array(n);
   }
 }
 
@@ -405,7 +408,7 @@ class BlockLevels {
     for (const v of this.base.values) if (rank[v] > 0) this.tiles[v] += 1;
     this.rare = 0;
     // What combine() found: the value shown, its weight, the column lines and the row line.
-    this.value = 0; this.weight = 0; this.colA = 0; this.colB = 0; this.row = 0;
+    this.value = 0; this.weight = 0; this.one = 0; this.colA = 0; this.colB = 0; this.row = 0;
     this.colAAt = 0; this.colBAt = 0; this.rowAt = 0; this.colAHeld = 0; this.colBHeld = 0; this.rowHeld = 0;
     this.vs = new Uint32Array(4); this.ws = new Float64Array(4);
     const scratch = () => new Float64Array(4);
@@ -453,6 +456,7 @@ class BlockLevels {
   combine(b, x0, x1, y0, y1) {
     const vs = this.vs, ws = this.ws, rank = this.rank, c = this.c;
     const wx = x1 - x0 + 1, wy = y1 - y0 + 1, cells = wx * wy;
+    if (this.combineOne(b, x0, x1, y0, y1)) return;
     for (let i = 0; i < wx; ++i) for (let j = 0; j < wy; ++j) this.read(b, x0 + i, y0 + j, i * wy + j);
     let n = 0, rare = 0;
     for (let k = 0; k < cells; ++k) {
@@ -469,6 +473,7 @@ class BlockLevels {
     const shown = vs[best];
     this.value = shown;
     this.weight = ws[best];
+    this.one = 0;
     this.rare = rare;
     const side = b === this.base ? 1 : b.side;
     const extent = (first, last, n) => Math.min((last + 1) * side, n) - first * side; // tiles along a side
@@ -509,6 +514,49 @@ class BlockLevels {
     this.row = row; this.rowAt = rowAt; this.rowHeld = rowHeld;
   }
 
+  // combine() for blocks that all hold one value over all their tiles, most
+  // of a grid: its lines are that value on the first tile column and row,
+  // holding them whole (an empty value keeps no line). False, and nothing
+  // set, when the blocks differ.
+  combineOne(b, x0, x1, y0, y1) {
+    const R = b.rows, values = b.values;
+    let v;
+    if (b === this.base) {
+      const rank = this.rank;
+      v = values[x0 * R + y0];
+      if (rank[v] === 0) v = 0;
+      for (let x = x0; x <= x1; ++x)
+        for (let y = y0; y <= y1; ++y) {
+          const u = values[x * R + y];
+          if ((rank[u] > 0 ? u : 0) !== v) return false;
+        }
+      const wx = x1 - x0 + 1, wy = y1 - y0 + 1;
+      this.setOne(v, wx * wy, v ? wy : 0, v ? wx : 0);
+      return true;
+    }
+    const one = b.one, i0 = x0 * R + y0;
+    v = values[i0];
+    let weight = 0, colHeld = 0, rowHeld = 0;
+    for (let x = x0; x <= x1; ++x)
+      for (let y = y0; y <= y1; ++y) {
+        const i = x * R + y;
+        if (!one[i] || values[i] !== v) return false;
+        weight += b.weight[i];
+        if (x === x0) colHeld += b.colAHeld[i];
+        if (y === y0) rowHeld += b.rowHeld[i];
+      }
+    this.setOne(v, weight, v ? colHeld : 0, v ? rowHeld : 0);
+    return true;
+  }
+
+  setOne(v, weight, colHeld, rowHeld) {
+    this.value = v; this.weight = weight; this.rare = v;
+    this.colA = v; this.colAAt = 0; this.colAHeld = colHeld;
+    this.colB = 0; this.colBAt = 0; this.colBHeld = 0;
+    this.row = v; this.rowAt = 0; this.rowHeld = rowHeld;
+    this.one = 1;
+  }
+
   // Level 1 straight from the tiles, the commonest case and the largest:
   // every value of a tile column of a 2 x 2 block holds at least half of it.
   coarsenBase() {
@@ -533,6 +581,7 @@ class BlockLevels {
           level.colAHeld[i] = high ? 2 : 1;
           level.row[i] = a0;
           level.rowHeld[i] = wide ? 2 : 1;
+          level.one[i] = 1;
           continue;
         }
         const all = wide ? (high ? [a0, a1, b0, b1] : [a0, b0]) : high ? [a0, a1] : [a0];
@@ -597,6 +646,7 @@ class BlockLevels {
         level.colAHeld[i] = this.colAHeld;
         level.colBHeld[i] = this.colBHeld;
         level.rowHeld[i] = this.rowHeld;
+        level.one[i] = this.one;
       }
     }
     return level;

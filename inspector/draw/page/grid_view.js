@@ -274,7 +274,8 @@ class View {
         // commoner one: of a block half DSP and half core, DSP shows, not the
         // row of core beside it.
         let shown = levels.value;
-        for (const v of [levels.colA, levels.colB]) {
+        for (let k = 0; k < 2; ++k) {
+          const v = k ? levels.colB : levels.colA;
           if (!v || ranks[v] <= ranks[shown]) continue;
           if (lastIn[v] !== py || px - lastAt[v] >= reach) {
             shown = v;
