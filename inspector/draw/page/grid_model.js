@@ -377,7 +377,7 @@ class Level extends Cells {
     const n = columns * rows;
     super(new Uint32Array(n), columns, rows);
     this.side = side; // tiles a side
-    this.weight = new Float64Array(n);
+    this.weight = new Uint32Array(n); // tiles: whole numbers, as are the tiles held below
     // The lines' values, and their tile column (row) within the block.
     this.colA = new Uint32Array(n);
     this.colB = new Uint32Array(n);
@@ -388,9 +388,9 @@ class Level extends Cells {
     // The rarest value of its tiles, for a site type too scattered to show otherwise.
     this.rare = new Uint32Array(n);
     // The tiles of its line each value holds.
-    this.colAHeld = new Float64Array(n);
-    this.colBHeld = new Float64Array(n);
-    this.rowHeld = new Float64Array(n);
+    this.colAHeld = new Uint32Array(n);
+    this.colBHeld = new Uint32Array(n);
+    this.rowHeld = new Uint32Array(n);
     // 1 where all its tiles hold one value: such blocks combine without
     // looking at their lines.
     this.one = new Uint8Array(n);
@@ -405,7 +405,9 @@ class BlockLevels {
     this.levels = [this.base];
     // The tiles each value covers in the whole grid, hidden ones none.
     this.tiles = new Float64Array(rank.length);
-    for (const v of this.base.values) if (rank[v] > 0) this.tiles[v] += 1;
+    const values = this.base.values, tiles = this.tiles;
+    for (let i = 0; i < values.length; ++i) tiles[values[i]] += 1;
+    for (let v = 0; v < tiles.length; ++v) if (!(rank[v] > 0)) tiles[v] = 0;
     this.rare = 0;
     // What combine() found: the value shown, its weight, the column lines and the row line.
     this.value = 0; this.weight = 0; this.one = 0; this.colA = 0; this.colB = 0; this.row = 0;
@@ -563,28 +565,32 @@ class BlockLevels {
     const b = this.base, rank = this.rank, values = b.values, R = b.rows;
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(R / 2);
     const level = new Level(columns, rows, 2);
-    const shown = (v) => (rank[v] > 0 ? v : 0);
-    const t = new Uint32Array(4), tw = new Float64Array(4);
+    // Hidden values read as empty.
+    const shownOf = Uint32Array.from(rank, (r, v) => (r > 0 ? v : 0));
+    const t = new Uint32Array(4), tw = new Float64Array(4), all = new Uint32Array(4);
+    const lu = new Uint32Array(4), lat = new Uint32Array(4), lh = new Uint32Array(4); // the column lines
+    const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
+    const lrow = level.row, lrh = level.rowHeld, lone = level.one;
     for (let cx = 0; cx < columns; ++cx) {
-      const x0 = 2 * cx, wide = x0 + 1 < b.columns;
+      const x0 = 2 * cx, wide = x0 + 1 < b.columns, left = x0 * R, right = wide ? left + R : left;
       for (let cy = 0; cy < rows; ++cy) {
-        const y0 = 2 * cy, high = y0 + 1 < R, i = level.index(cx, cy);
-        const a0 = shown(values[x0 * R + y0]), a1 = high ? shown(values[x0 * R + y0 + 1]) : a0;
-        const b0 = wide ? shown(values[(x0 + 1) * R + y0]) : a0;
-        const b1 = wide ? (high ? shown(values[(x0 + 1) * R + y0 + 1]) : b0) : a1;
-        const cells = (wide ? 2 : 1) * (high ? 2 : 1);
+        const y0 = 2 * cy, high = y0 + 1 < R, i = cx * rows + cy, up = high ? 1 : 0;
+        const a0 = shownOf[values[left + y0]], a1 = shownOf[values[left + y0 + up]];
+        const b0 = shownOf[values[right + y0]], b1 = shownOf[values[right + y0 + up]];
         if (a0 === a1 && a0 === b0 && a0 === b1) { // one value over the block, most blocks of a grid
-          level.values[i] = a0;
-          level.weight[i] = cells;
-          level.rare[i] = a0;
-          level.colA[i] = a0;
-          level.colAHeld[i] = high ? 2 : 1;
-          level.row[i] = a0;
-          level.rowHeld[i] = wide ? 2 : 1;
-          level.one[i] = 1;
+          lv[i] = a0;
+          lw[i] = (wide ? 2 : 1) * (high ? 2 : 1);
+          lr[i] = a0;
+          la[i] = a0;
+          lah[i] = high ? 2 : 1;
+          lrow[i] = a0;
+          lrh[i] = wide ? 2 : 1;
+          lone[i] = 1;
           continue;
         }
-        const all = wide ? (high ? [a0, a1, b0, b1] : [a0, b0]) : high ? [a0, a1] : [a0];
+        const cells = (wide ? 2 : 1) * (high ? 2 : 1);
+        all[0] = a0;
+        if (high) { all[1] = a1; if (wide) { all[2] = b0; all[3] = b1; } } else all[1] = b0;
         let n = 0, rare = 0;
         for (let k = 0; k < cells; ++k) {
           const v = all[k];
@@ -601,14 +607,30 @@ class BlockLevels {
         level.weight[i] = tw[best];
         level.rare[i] = rare;
         // The columns' values, others than the one shown first, the rarer first.
-        const lines = [];
-        const offer = (u, at, held) => { if (u && !lines.some((l) => l[0] === u)) lines.push([u, at, held]); };
+        let nl = 0;
+        const offer = (u, at, held) => {
+          if (!u) return;
+          for (let q = 0; q < nl; ++q) if (lu[q] === u) return;
+          lu[nl] = u; lat[nl] = at; lh[nl] = held; ++nl;
+        };
         offer(a0, 0, a0 === a1 && high ? 2 : 1);
         if (high && a1 !== a0) offer(a1, 0, 1);
         if (wide) { offer(b0, 1, b0 === b1 && high ? 2 : 1); if (high && b1 !== b0) offer(b1, 1, 1); }
-        lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
-        if (lines.length > 0) [level.colA[i], level.colAAt[i], level.colAHeld[i]] = lines[0];
-        if (lines.length > 1) [level.colB[i], level.colBAt[i], level.colBHeld[i]] = lines[1];
+        if (nl === 2) { // the order the sort below gives two
+          if (this.better(lu[1], lu[0], v) === lu[1]) {
+            const u = lu[0], at = lat[0], held = lh[0];
+            lu[0] = lu[1]; lat[0] = lat[1]; lh[0] = lh[1];
+            lu[1] = u; lat[1] = at; lh[1] = held;
+          }
+        }
+        if (nl > 2) {
+          const lines = [];
+          for (let q = 0; q < nl; ++q) lines.push([lu[q], lat[q], lh[q]]);
+          lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
+          for (let q = 0; q < nl; ++q) [lu[q], lat[q], lh[q]] = lines[q];
+        }
+        if (nl > 0) { level.colA[i] = lu[0]; level.colAAt[i] = lat[0]; level.colAHeld[i] = lh[0]; }
+        if (nl > 1) { level.colB[i] = lu[1]; level.colBAt[i] = lat[1]; level.colBHeld[i] = lh[1]; }
         let row = 0, rowAt = 0, rowHeld = 0;
         const rowOffer = (u, at, held) => {
           if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = at; rowHeld = held; }
