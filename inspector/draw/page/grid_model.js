@@ -382,15 +382,19 @@ class Level extends Cells {
     this.colA = new Uint32Array(n);
     this.colB = new Uint32Array(n);
     this.row = new Uint32Array(n);
-    this.colAAt = new Uint32Array(n);
-    this.colBAt = new Uint32Array(n);
-    this.rowAt = new Uint32Array(n);
+    // Places and tiles held along a side, less than 2^16 in all but a grid
+    // of more than 65,536 tiles a side: the narrower arrays save memory
+    // traffic, most of the cost of a level.
+    const Side = side < 1 << 16 ? Uint16Array : Uint32Array;
+    this.colAAt = new Side(n);
+    this.colBAt = new Side(n);
+    this.rowAt = new Side(n);
     // The rarest value of its tiles, for a site type too scattered to show otherwise.
     this.rare = new Uint32Array(n);
     // The tiles of its line each value holds.
-    this.colAHeld = new Uint32Array(n);
-    this.colBHeld = new Uint32Array(n);
-    this.rowHeld = new Uint32Array(n);
+    this.colAHeld = new Side(n);
+    this.colBHeld = new Side(n);
+    this.rowHeld = new Side(n);
     // 1 where all its tiles hold one value: such blocks combine without
     // looking at their lines.
     this.one = new Uint8Array(n);
