@@ -213,11 +213,11 @@ class Grid {
     if (this.covered) return this.covered;
     const cover = this.cover;
     if (!cover || !cover.any) return (this.covered = this.cells);
-    const values = this.tiles.slice();
-    for (let tx = 0; tx < this.columns; ++tx)
-      for (let ty = 0; ty < this.rows; ++ty) {
-        const v = this.tiles[this.cell(tx, ty)];
-        if (!cover.several[v]) continue;
+    const values = this.tiles.slice(), tiles = this.tiles, several = cover.several;
+    for (let tx = 0, i = 0; tx < this.columns; ++tx)
+      for (let ty = 0; ty < this.rows; ++ty, ++i) { // i: the tile's cell
+        const v = tiles[i];
+        if (!several[v]) continue;
         const b = cover.at(tx, ty);
         if (!b) continue;
         for (let x = b.x0; x <= Math.min(b.x1, this.columns - 1); ++x)
@@ -410,13 +410,23 @@ class BlockLevels {
     // The tiles each value covers in the whole grid, hidden ones none.
     this.tiles = new Float64Array(rank.length);
     const values = this.base.values, tiles = this.tiles;
-    for (let i = 0; i < values.length; ++i) tiles[values[i]] += 1;
+    let run = 0, runOf = values.length ? values[0] : 0; // counted by runs: a column holds few values
+    for (let i = 0; i < values.length; ++i) {
+      if (values[i] === runOf) { ++run; continue; }
+      tiles[runOf] += run;
+      runOf = values[i];
+      run = 1;
+    }
+    tiles[runOf] += run;
     for (let v = 0; v < tiles.length; ++v) if (!(rank[v] > 0)) tiles[v] = 0;
     this.rare = 0;
     // What combine() found: the value shown, its weight, the column lines and the row line.
     this.value = 0; this.weight = 0; this.one = 0; this.colA = 0; this.colB = 0; this.row = 0;
     this.colAAt = 0; this.colBAt = 0; this.rowAt = 0; this.colAHeld = 0; this.colBHeld = 0; this.rowHeld = 0;
     this.vs = new Uint32Array(4); this.ws = new Float64Array(4);
+    // mixedBase's: the values and their tiles, the tiles in order, the column lines.
+    this.scratchBase = { t: new Uint32Array(4), tw: new Float64Array(4), all: new Uint32Array(4),
+                         lu: new Uint32Array(4), lat: new Uint32Array(4), lh: new Uint32Array(4) };
     const scratch = () => new Float64Array(4);
     this.c = { v: scratch(), w: scratch(), a: scratch(), b: scratch(), r: scratch(), aAt: scratch(), bAt: scratch(),
                rAt: scratch(), aHeld: scratch(), bHeld: scratch(), rHeld: scratch(), rare: scratch() };
@@ -571,8 +581,6 @@ class BlockLevels {
     const level = new Level(columns, rows, 2);
     // Hidden values read as empty.
     const shownOf = Uint32Array.from(rank, (r, v) => (r > 0 ? v : 0));
-    const t = new Uint32Array(4), tw = new Float64Array(4), all = new Uint32Array(4);
-    const lu = new Uint32Array(4), lat = new Uint32Array(4), lh = new Uint32Array(4); // the column lines
     const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
     const lrow = level.row, lrh = level.rowHeld, lone = level.one;
     for (let cx = 0; cx < columns; ++cx) {
@@ -592,62 +600,71 @@ class BlockLevels {
           lone[i] = 1;
           continue;
         }
-        const cells = (wide ? 2 : 1) * (high ? 2 : 1);
-        all[0] = a0;
-        if (high) { all[1] = a1; if (wide) { all[2] = b0; all[3] = b1; } } else all[1] = b0;
-        let n = 0, rare = 0;
-        for (let k = 0; k < cells; ++k) {
-          const v = all[k];
-          if (rank[v] > rank[rare]) rare = v;
-          let q = 0;
-          while (q < n && t[q] !== v) ++q;
-          if (q === n) { t[n] = v; tw[n] = 0; ++n; }
-          tw[q] += 1;
-        }
-        let best = 0;
-        for (let q = 1; q < n; ++q) if (tw[q] > tw[best] || (tw[q] === tw[best] && rank[t[q]] > rank[t[best]])) best = q;
-        const v = t[best];
-        level.values[i] = v;
-        level.weight[i] = tw[best];
-        level.rare[i] = rare;
-        // The columns' values, others than the one shown first, the rarer first.
-        let nl = 0;
-        const offer = (u, at, held) => {
-          if (!u) return;
-          for (let q = 0; q < nl; ++q) if (lu[q] === u) return;
-          lu[nl] = u; lat[nl] = at; lh[nl] = held; ++nl;
-        };
-        offer(a0, 0, a0 === a1 && high ? 2 : 1);
-        if (high && a1 !== a0) offer(a1, 0, 1);
-        if (wide) { offer(b0, 1, b0 === b1 && high ? 2 : 1); if (high && b1 !== b0) offer(b1, 1, 1); }
-        if (nl === 2) { // the order the sort below gives two
-          if (this.better(lu[1], lu[0], v) === lu[1]) {
-            const u = lu[0], at = lat[0], held = lh[0];
-            lu[0] = lu[1]; lat[0] = lat[1]; lh[0] = lh[1];
-            lu[1] = u; lat[1] = at; lh[1] = held;
-          }
-        }
-        if (nl > 2) {
-          const lines = [];
-          for (let q = 0; q < nl; ++q) lines.push([lu[q], lat[q], lh[q]]);
-          lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
-          for (let q = 0; q < nl; ++q) [lu[q], lat[q], lh[q]] = lines[q];
-        }
-        if (nl > 0) { level.colA[i] = lu[0]; level.colAAt[i] = lat[0]; level.colAHeld[i] = lh[0]; }
-        if (nl > 1) { level.colB[i] = lu[1]; level.colBAt[i] = lat[1]; level.colBHeld[i] = lh[1]; }
-        let row = 0, rowAt = 0, rowHeld = 0;
-        const rowOffer = (u, at, held) => {
-          if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = at; rowHeld = held; }
-        };
-        rowOffer(a0, 0, a0 === b0 && wide ? 2 : 1);
-        if (wide && b0 !== a0) rowOffer(b0, 0, 1);
-        if (high) { rowOffer(a1, 1, a1 === b1 && wide ? 2 : 1); if (wide && b1 !== a1) rowOffer(b1, 1, 1); }
-        level.row[i] = row;
-        level.rowAt[i] = rowAt;
-        level.rowHeld[i] = rowHeld;
+        this.mixedBase(level, i, a0, a1, b0, b1, wide, high);
       }
     }
     return level;
+  }
+
+  // A block of level 1 whose four tiles (a0, a1 above it; b0, b1 to the
+  // right) differ. Apart from the loop over the blocks, which closures here
+  // would slow down for every block.
+  mixedBase(level, i, a0, a1, b0, b1, wide, high) {
+    const rank = this.rank, s = this.scratchBase;
+    const t = s.t, tw = s.tw, all = s.all, lu = s.lu, lat = s.lat, lh = s.lh;
+    const cells = (wide ? 2 : 1) * (high ? 2 : 1);
+    all[0] = a0;
+    if (high) { all[1] = a1; if (wide) { all[2] = b0; all[3] = b1; } } else all[1] = b0;
+    let n = 0, rare = 0;
+    for (let k = 0; k < cells; ++k) {
+      const v = all[k];
+      if (rank[v] > rank[rare]) rare = v;
+      let q = 0;
+      while (q < n && t[q] !== v) ++q;
+      if (q === n) { t[n] = v; tw[n] = 0; ++n; }
+      tw[q] += 1;
+    }
+    let best = 0;
+    for (let q = 1; q < n; ++q) if (tw[q] > tw[best] || (tw[q] === tw[best] && rank[t[q]] > rank[t[best]])) best = q;
+    const v = t[best];
+    level.values[i] = v;
+    level.weight[i] = tw[best];
+    level.rare[i] = rare;
+    // The columns' values, others than the one shown first, the rarer first.
+    let nl = 0;
+    const offer = (u, at, held) => {
+      if (!u) return;
+      for (let q = 0; q < nl; ++q) if (lu[q] === u) return;
+      lu[nl] = u; lat[nl] = at; lh[nl] = held; ++nl;
+    };
+    offer(a0, 0, a0 === a1 && high ? 2 : 1);
+    if (high && a1 !== a0) offer(a1, 0, 1);
+    if (wide) { offer(b0, 1, b0 === b1 && high ? 2 : 1); if (high && b1 !== b0) offer(b1, 1, 1); }
+    if (nl === 2) { // the order the sort below gives two
+      if (this.better(lu[1], lu[0], v) === lu[1]) {
+        const u = lu[0], at = lat[0], held = lh[0];
+        lu[0] = lu[1]; lat[0] = lat[1]; lh[0] = lh[1];
+        lu[1] = u; lat[1] = at; lh[1] = held;
+      }
+    }
+    if (nl > 2) {
+      const lines = [];
+      for (let q = 0; q < nl; ++q) lines.push([lu[q], lat[q], lh[q]]);
+      lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
+      for (let q = 0; q < nl; ++q) [lu[q], lat[q], lh[q]] = lines[q];
+    }
+    if (nl > 0) { level.colA[i] = lu[0]; level.colAAt[i] = lat[0]; level.colAHeld[i] = lh[0]; }
+    if (nl > 1) { level.colB[i] = lu[1]; level.colBAt[i] = lat[1]; level.colBHeld[i] = lh[1]; }
+    let row = 0, rowAt = 0, rowHeld = 0;
+    const rowOffer = (u, at, held) => {
+      if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = at; rowHeld = held; }
+    };
+    rowOffer(a0, 0, a0 === b0 && wide ? 2 : 1);
+    if (wide && b0 !== a0) rowOffer(b0, 0, 1);
+    if (high) { rowOffer(a1, 1, a1 === b1 && wide ? 2 : 1); if (wide && b1 !== a1) rowOffer(b1, 1, 1); }
+    level.row[i] = row;
+    level.rowAt[i] = rowAt;
+    level.rowHeld[i] = rowHeld;
   }
 
   coarsen(b) {
