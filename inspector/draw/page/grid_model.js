@@ -424,9 +424,10 @@ class BlockLevels {
     this.value = 0; this.weight = 0; this.one = 0; this.colA = 0; this.colB = 0; this.row = 0;
     this.colAAt = 0; this.colBAt = 0; this.rowAt = 0; this.colAHeld = 0; this.colBHeld = 0; this.rowHeld = 0;
     this.vs = new Uint32Array(4); this.ws = new Float64Array(4);
-    // mixedBase's: the values and their tiles, the tiles in order, the column lines.
+    // mixedBase's: the values and their tiles, the tiles in order, the column lines, the lines offered.
     this.scratchBase = { t: new Uint32Array(4), tw: new Float64Array(4), all: new Uint32Array(4),
-                         lu: new Uint32Array(4), lat: new Uint32Array(4), lh: new Uint32Array(4) };
+                         lu: new Uint32Array(4), lat: new Uint32Array(4), lh: new Uint32Array(4),
+                         cu: new Uint32Array(4), cat: new Uint32Array(4), ch: new Uint32Array(4) };
     const scratch = () => new Float64Array(4);
     this.c = { v: scratch(), w: scratch(), a: scratch(), b: scratch(), r: scratch(), aAt: scratch(), bAt: scratch(),
                rAt: scratch(), aHeld: scratch(), bHeld: scratch(), rHeld: scratch(), rare: scratch() };
@@ -470,9 +471,14 @@ class BlockLevels {
   // values holding at least half of a tile column (two) and of a row, those
   // other than the value shown first, the rarer first; and the rarest value.
   combine(b, x0, x1, y0, y1) {
+    if (!this.combineOne(b, x0, x1, y0, y1)) this.combineMixed(b, x0, x1, y0, y1);
+  }
+
+  // combine() for blocks that differ; apart, as its closures would cost
+  // every call of combine() a context.
+  combineMixed(b, x0, x1, y0, y1) {
     const vs = this.vs, ws = this.ws, rank = this.rank, c = this.c;
     const wx = x1 - x0 + 1, wy = y1 - y0 + 1, cells = wx * wy;
-    if (this.combineOne(b, x0, x1, y0, y1)) return;
     for (let i = 0; i < wx; ++i) for (let j = 0; j < wy; ++j) this.read(b, x0 + i, y0 + j, i * wy + j);
     let n = 0, rare = 0;
     for (let k = 0; k < cells; ++k) {
@@ -607,8 +613,8 @@ class BlockLevels {
   }
 
   // A block of level 1 whose four tiles (a0, a1 above it; b0, b1 to the
-  // right) differ. Apart from the loop over the blocks, which closures here
-  // would slow down for every block.
+  // right) differ: apart from the loop over the blocks, and without closures,
+  // which would cost a context for every block.
   mixedBase(level, i, a0, a1, b0, b1, wide, high) {
     const rank = this.rank, s = this.scratchBase;
     const t = s.t, tw = s.tw, all = s.all, lu = s.lu, lat = s.lat, lh = s.lh;
@@ -631,15 +637,22 @@ class BlockLevels {
     level.weight[i] = tw[best];
     level.rare[i] = rare;
     // The columns' values, others than the one shown first, the rarer first.
+    // The candidates (value, place, tiles held) in the order they are offered.
+    const cu = s.cu, cat = s.cat, ch = s.ch;
+    let nc = 0;
+    cu[nc] = a0; cat[nc] = 0; ch[nc++] = a0 === a1 && high ? 2 : 1;
+    if (high && a1 !== a0) { cu[nc] = a1; cat[nc] = 0; ch[nc++] = 1; }
+    if (wide) {
+      cu[nc] = b0; cat[nc] = 1; ch[nc++] = b0 === b1 && high ? 2 : 1;
+      if (high && b1 !== b0) { cu[nc] = b1; cat[nc] = 1; ch[nc++] = 1; }
+    }
     let nl = 0;
-    const offer = (u, at, held) => {
-      if (!u) return;
-      for (let q = 0; q < nl; ++q) if (lu[q] === u) return;
-      lu[nl] = u; lat[nl] = at; lh[nl] = held; ++nl;
-    };
-    offer(a0, 0, a0 === a1 && high ? 2 : 1);
-    if (high && a1 !== a0) offer(a1, 0, 1);
-    if (wide) { offer(b0, 1, b0 === b1 && high ? 2 : 1); if (high && b1 !== b0) offer(b1, 1, 1); }
+    offers: for (let k = 0; k < nc; ++k) {
+      const u = cu[k];
+      if (!u) continue;
+      for (let q = 0; q < nl; ++q) if (lu[q] === u) continue offers;
+      lu[nl] = u; lat[nl] = cat[k]; lh[nl] = ch[k]; ++nl;
+    }
     if (nl === 2) { // the order the sort below gives two
       if (this.better(lu[1], lu[0], v) === lu[1]) {
         const u = lu[0], at = lat[0], held = lh[0];
@@ -655,13 +668,18 @@ class BlockLevels {
     }
     if (nl > 0) { level.colA[i] = lu[0]; level.colAAt[i] = lat[0]; level.colAHeld[i] = lh[0]; }
     if (nl > 1) { level.colB[i] = lu[1]; level.colBAt[i] = lat[1]; level.colBHeld[i] = lh[1]; }
+    nc = 0;
+    cu[nc] = a0; cat[nc] = 0; ch[nc++] = a0 === b0 && wide ? 2 : 1;
+    if (wide && b0 !== a0) { cu[nc] = b0; cat[nc] = 0; ch[nc++] = 1; }
+    if (high) {
+      cu[nc] = a1; cat[nc] = 1; ch[nc++] = a1 === b1 && wide ? 2 : 1;
+      if (wide && b1 !== a1) { cu[nc] = b1; cat[nc] = 1; ch[nc++] = 1; }
+    }
     let row = 0, rowAt = 0, rowHeld = 0;
-    const rowOffer = (u, at, held) => {
-      if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = at; rowHeld = held; }
-    };
-    rowOffer(a0, 0, a0 === b0 && wide ? 2 : 1);
-    if (wide && b0 !== a0) rowOffer(b0, 0, 1);
-    if (high) { rowOffer(a1, 1, a1 === b1 && wide ? 2 : 1); if (wide && b1 !== a1) rowOffer(b1, 1, 1); }
+    for (let k = 0; k < nc; ++k) {
+      const u = cu[k];
+      if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = cat[k]; rowHeld = ch[k]; }
+    }
     level.row[i] = row;
     level.rowAt[i] = rowAt;
     level.rowHeld[i] = rowHeld;
@@ -679,17 +697,17 @@ class BlockLevels {
         const i = level.index(cx, cy);
         level.values[i] = this.value;
         level.weight[i] = this.weight;
+        level.rare[i] = this.rare;
         level.colA[i] = this.colA;
-        level.colB[i] = this.colB;
+        level.colAHeld[i] = this.colAHeld;
         level.row[i] = this.row;
+        level.rowHeld[i] = this.rowHeld;
+        if (this.one) { level.one[i] = 1; continue; } // its other fields are 0, as made
+        level.colB[i] = this.colB;
         level.colAAt[i] = this.colAAt;
         level.colBAt[i] = this.colBAt;
         level.rowAt[i] = this.rowAt;
-        level.rare[i] = this.rare;
-        level.colAHeld[i] = this.colAHeld;
         level.colBHeld[i] = this.colBHeld;
-        level.rowHeld[i] = this.rowHeld;
-        level.one[i] = this.one;
       }
     }
     return level;
