@@ -373,24 +373,27 @@ class BlockCover {
 // out. A hidden site type counts as empty. Only the levels a view
 // needs are made, on first use; the counts of level 0 are those of the tiles.
 class Level extends Cells {
-  constructor(columns, rows, side) {
+  // kinds: the tile values there are (site types + 1).
+  constructor(columns, rows, side, kinds) {
     const n = columns * rows;
-    super(new Uint32Array(n), columns, rows);
-    this.side = side; // tiles a side
-    this.weight = new Uint32Array(n); // tiles: whole numbers, as are the tiles held below
-    // The lines' values, and their tile column (row) within the block.
-    this.colA = new Uint32Array(n);
-    this.colB = new Uint32Array(n);
-    this.row = new Uint32Array(n);
-    // Places and tiles held along a side, less than 2^16 in all but a grid
-    // of more than 65,536 tiles a side: the narrower arrays save memory
-    // traffic, most of the cost of a level.
+    // Values, places and tiles held along a side fit in 16 bits with fewer
+    // than 65,536 site types and blocks of fewer than 65,536 tiles a side,
+    // and the tiles of a block with at most 128 a side: the narrower arrays
+    // save memory traffic, most of the cost of a level.
+    const Value = kinds <= 1 << 16 ? Uint16Array : Uint32Array;
     const Side = side < 1 << 16 ? Uint16Array : Uint32Array;
+    super(new Value(n), columns, rows);
+    this.side = side; // tiles a side
+    this.weight = side <= 128 ? new Uint16Array(n) : new Uint32Array(n); // tiles: whole numbers
+    // The lines' values, and their tile column (row) within the block.
+    this.colA = new Value(n);
+    this.colB = new Value(n);
+    this.row = new Value(n);
     this.colAAt = new Side(n);
     this.colBAt = new Side(n);
     this.rowAt = new Side(n);
     // The rarest value of its tiles, for a site type too scattered to show otherwise.
-    this.rare = new Uint32Array(n);
+    this.rare = new Value(n);
     // The tiles of its line each value holds.
     this.colAHeld = new Side(n);
     this.colBHeld = new Side(n);
@@ -584,7 +587,7 @@ class BlockLevels {
   coarsenBase() {
     const b = this.base, rank = this.rank, values = b.values, R = b.rows;
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(R / 2);
-    const level = new Level(columns, rows, 2);
+    const level = new Level(columns, rows, 2, rank.length);
     // Hidden values read as empty.
     const shownOf = Uint32Array.from(rank, (r, v) => (r > 0 ? v : 0));
     const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
@@ -687,14 +690,30 @@ class BlockLevels {
 
   coarsen(b) {
     if (b === this.base) return this.coarsenBase();
-    const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2);
-    const level = new Level(columns, rows, 2 * (b === this.base ? 1 : b.side));
+    const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2), R = b.rows;
+    const level = new Level(columns, rows, 2 * b.side, this.rank.length);
+    const bv = b.values, bone = b.one, bw = b.weight, bah = b.colAHeld, brh = b.rowHeld;
+    const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
+    const lrow = level.row, lrh = level.rowHeld, lone = level.one;
     for (let cx = 0; cx < columns; ++cx) {
       const x0 = 2 * cx, x1 = Math.min(x0 + 1, b.columns - 1);
       for (let cy = 0; cy < rows; ++cy) {
-        const y0 = 2 * cy;
-        this.combine(b, x0, x1, y0, Math.min(y0 + 1, b.rows - 1));
-        const i = level.index(cx, cy);
+        const y0 = 2 * cy, y1 = Math.min(y0 + 1, R - 1), i = cx * rows + cy;
+        // combineOne() over the (up to) four blocks, inline: most of a level.
+        const i00 = x0 * R + y0, i01 = x0 * R + y1, i10 = x1 * R + y0, i11 = x1 * R + y1, v = bv[i00];
+        if (bone[i00] && bone[i01] && bone[i10] && bone[i11] && bv[i01] === v && bv[i10] === v && bv[i11] === v) {
+          const high = y1 > y0, wide = x1 > x0;
+          lv[i] = v;
+          lw[i] = bw[i00] + (high ? bw[i01] : 0) + (wide ? bw[i10] + (high ? bw[i11] : 0) : 0);
+          lr[i] = v;
+          la[i] = v;
+          lah[i] = v ? bah[i00] + (high ? bah[i01] : 0) : 0;
+          lrow[i] = v;
+          lrh[i] = v ? brh[i00] + (wide ? brh[i10] : 0) : 0;
+          lone[i] = 1;
+          continue; // its other fields are 0, as made
+        }
+        this.combineMixed(b, x0, x1, y0, y1);
         level.values[i] = this.value;
         level.weight[i] = this.weight;
         level.rare[i] = this.rare;
@@ -702,7 +721,6 @@ class BlockLevels {
         level.colAHeld[i] = this.colAHeld;
         level.row[i] = this.row;
         level.rowHeld[i] = this.rowHeld;
-        if (this.one) { level.one[i] = 1; continue; } // its other fields are 0, as made
         level.colB[i] = this.colB;
         level.colAAt[i] = this.colAAt;
         level.colBAt[i] = this.colBAt;
