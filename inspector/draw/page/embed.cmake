@@ -1,6 +1,6 @@
 # Writes the C++ source of the page's fixed text (OUTPUT, html_assets.cpp, declared by html_assets.h) at build
 # time: page.html with each "/*@include FILE@*/" replaced by that file of this
-# folder, split at "@data@" into the text before the grid's data and the text
+# folder (a script without its lines of comment alone), split at "@data@" into the text before the grid's data and the text
 # after it. Run as
 #   cmake -DOUTPUT=html_assets.cpp -P embed.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -11,6 +11,12 @@ string(REGEX MATCHALL "/\\*@include [A-Za-z0-9_.-]+@\\*/" includes "${page}")
 foreach(marker IN LISTS includes)
   string(REGEX REPLACE "^/\\*@include (.+)@\\*/$" "\\1" name "${marker}")
   file(READ ${here}/${name} text)
+  if(name MATCHES "\\.js$")
+    # The scripts' lines of comment alone are for their readers here, not the
+    # page's: a fifth of its bytes.
+    string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+    string(SUBSTRING "${text}" 1 -1 text)
+  endif()
   string(REPLACE "${marker}" "${text}" page "${page}")
 endforeach()
 
