@@ -477,8 +477,7 @@ class BlockLevels {
     if (!this.combineOne(b, x0, x1, y0, y1)) this.combineMixed(b, x0, x1, y0, y1);
   }
 
-  // combine() for blocks that differ; apart, as its closures would cost
-  // every call of combine() a context.
+  // combine() for blocks that differ.
   combineMixed(b, x0, x1, y0, y1) {
     const vs = this.vs, ws = this.ws, rank = this.rank, c = this.c;
     const wx = x1 - x0 + 1, wy = y1 - y0 + 1, cells = wx * wy;
@@ -501,29 +500,30 @@ class BlockLevels {
     this.one = 0;
     this.rare = rare;
     const side = b === this.base ? 1 : b.side;
-    const extent = (first, last, n) => Math.min((last + 1) * side, n) - first * side; // tiles along a side
-    const height = extent(y0, y1, this.model.rows), width = extent(x0, x1, this.model.columns);
+    // Tiles along a side (without closures, which would cost every call a context).
+    const height = Math.min((y1 + 1) * side, this.model.rows) - y0 * side;
+    const width = Math.min((x1 + 1) * side, this.model.columns) - x0 * side;
     // Up to two column lines: of each column of blocks, the values on one
     // tile column in its blocks, with the tiles they hold there.
     let A = 0, AAt = 0, AHeld = 0, B = 0, BAt = 0, BHeld = 0;
-    const offer = (v, at, held) => {
-      if (v === A || v === B) return;
-      if (!A) { A = v; AAt = at; AHeld = held; return; }
-      if (this.better(A, v, shown) === v) {
-        B = A; BAt = AAt; BHeld = AHeld; A = v; AAt = at; AHeld = held;
-      } else if (!B || this.better(B, v, shown) === v) {
-        B = v; BAt = at; BHeld = held;
-      }
-    };
     for (let i = 0; i < wx; ++i)
       for (let j = 0; j < wy; ++j)
         for (let slot = 0; slot < 2; ++slot) {
-          const k = i * wy + j, v = slot ? c.b[k] : c.a[k], at = slot ? c.bAt[k] : c.aAt[k];
+          const k = i * wy + j, v = slot ? c.b[k] : c.a[k], at0 = slot ? c.bAt[k] : c.aAt[k];
           if (!v) continue;
           let held = 0;
           for (let q = i * wy; q < (i + 1) * wy; ++q)
-            held += c.a[q] === v && c.aAt[q] === at ? c.aHeld[q] : c.b[q] === v && c.bAt[q] === at ? c.bHeld[q] : 0;
-          if (2 * held >= height) offer(v, at + i * side, held);
+            held += c.a[q] === v && c.aAt[q] === at0 ? c.aHeld[q] : c.b[q] === v && c.bAt[q] === at0 ? c.bHeld[q] : 0;
+          if (2 * held < height) continue;
+          // Offered: the line to keep, first A then B, the better first.
+          const at = at0 + i * side;
+          if (v === A || v === B) continue;
+          if (!A) { A = v; AAt = at; AHeld = held; continue; }
+          if (this.better(A, v, shown) === v) {
+            B = A; BAt = AAt; BHeld = AHeld; A = v; AAt = at; AHeld = held;
+          } else if (!B || this.better(B, v, shown) === v) {
+            B = v; BAt = at; BHeld = held;
+          }
         }
     this.colA = A; this.colAAt = AAt; this.colAHeld = AHeld;
     this.colB = B; this.colBAt = BAt; this.colBHeld = BHeld;
