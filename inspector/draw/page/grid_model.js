@@ -663,12 +663,7 @@ class BlockLevels {
         lu[1] = u; lat[1] = at; lh[1] = held;
       }
     }
-    if (nl > 2) {
-      const lines = [];
-      for (let q = 0; q < nl; ++q) lines.push([lu[q], lat[q], lh[q]]);
-      lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
-      for (let q = 0; q < nl; ++q) [lu[q], lat[q], lh[q]] = lines[q];
-    }
+    if (nl > 2) this.sortLines(nl, v);
     if (nl > 0) { level.colA[i] = lu[0]; level.colAAt[i] = lat[0]; level.colAHeld[i] = lh[0]; }
     if (nl > 1) { level.colB[i] = lu[1]; level.colBAt[i] = lat[1]; level.colBHeld[i] = lh[1]; }
     nc = 0;
@@ -686,6 +681,15 @@ class BlockLevels {
     level.row[i] = row;
     level.rowAt[i] = rowAt;
     level.rowHeld[i] = rowHeld;
+  }
+
+  // mixedBase's three or four column lines, in the order of their sort
+  // (apart: its closure would cost every call of mixedBase a context).
+  sortLines(nl, v) {
+    const { lu, lat, lh } = this.scratchBase, lines = [];
+    for (let q = 0; q < nl; ++q) lines.push([lu[q], lat[q], lh[q]]);
+    lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
+    for (let q = 0; q < nl; ++q) [lu[q], lat[q], lh[q]] = lines[q];
   }
 
   coarsen(b) {
