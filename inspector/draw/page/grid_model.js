@@ -373,18 +373,19 @@ class BlockCover {
 // out. A hidden site type counts as empty. Only the levels a view
 // needs are made, on first use; the counts of level 0 are those of the tiles.
 class Level extends Cells {
-  // kinds: the tile values there are (site types + 1).
-  constructor(columns, rows, side, kinds) {
+  // kinds: the tile values there are (site types + 1); tiles: the grid's.
+  constructor(columns, rows, side, kinds, tiles) {
     const n = columns * rows;
-    // Values, places and tiles held along a side fit in 16 bits with fewer
-    // than 65,536 site types and blocks of fewer than 65,536 tiles a side,
-    // and the tiles of a block with at most 128 a side: the narrower arrays
-    // save memory traffic, most of the cost of a level.
-    const Value = kinds <= 1 << 16 ? Uint16Array : Uint32Array;
-    const Side = side < 1 << 16 ? Uint16Array : Uint32Array;
+    // Each array as narrow as its largest number allows: values below kinds,
+    // places and tiles held along a side up to side, a block's tiles up to
+    // side * side. Memory traffic is most of the cost of a level, and level 1
+    // of a grid of few site types fits in bytes.
+    const narrow = (most) => (most < 1 << 8 ? Uint8Array : most < 1 << 16 ? Uint16Array
+      : most < 2 ** 32 ? Uint32Array : Float64Array);
+    const Value = narrow(kinds - 1), Side = narrow(side);
     super(new Value(n), columns, rows);
     this.side = side; // tiles a side
-    this.weight = side <= 128 ? new Uint16Array(n) : new Uint32Array(n); // tiles: whole numbers
+    this.weight = new (narrow(Math.min(side * side, tiles)))(n); // tiles: whole numbers
     // The lines' values, and their tile column (row) within the block.
     this.colA = new Value(n);
     this.colB = new Value(n);
@@ -587,7 +588,7 @@ class BlockLevels {
   coarsenBase() {
     const b = this.base, rank = this.rank, values = b.values, R = b.rows;
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(R / 2);
-    const level = new Level(columns, rows, 2, rank.length);
+    const level = new Level(columns, rows, 2, rank.length, values.length);
     // Hidden values read as empty.
     const shownOf = Uint32Array.from(rank, (r, v) => (r > 0 ? v : 0));
     const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
@@ -695,7 +696,7 @@ class BlockLevels {
   coarsen(b) {
     if (b === this.base) return this.coarsenBase();
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2), R = b.rows;
-    const level = new Level(columns, rows, 2 * b.side, this.rank.length);
+    const level = new Level(columns, rows, 2 * b.side, this.rank.length, this.base.values.length);
     const bv = b.values, bone = b.one, bw = b.weight, bah = b.colAHeld, brh = b.rowHeld;
     const lv = level.values, lw = level.weight, lr = level.rare, la = level.colA, lah = level.colAHeld;
     const lrow = level.row, lrh = level.rowHeld, lone = level.one;
