@@ -1,7 +1,7 @@
 # Writes the C++ source of the page's fixed text (OUTPUT, html_assets.cpp, declared by html_assets.h) at build
 # time: page.html with each "/*@include FILE@*/" replaced by that file of this
-# folder (a script without its lines of comment alone), split at "@data@" into the text before the grid's data and the text
-# after it. Run as
+# folder (a script without its lines of comment alone), split at "@data@" into
+# the text before the grid's data and the text after it. Run as
 #   cmake -DOUTPUT=html_assets.cpp -P embed.cmake
 cmake_minimum_required(VERSION 3.25)
 
