@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "cli_values.h"
+#include "compare/align.h"
+#include "compare/diff_report.h"
+#include "compare/grid_diff.h"
 #include "draw/html_page.h"
 #include "draw/svg_picture.h"
 #include "grid/grid_build.h"
@@ -105,6 +108,11 @@ read_request import_request(const import_options& o, const std::string& path, st
 struct options {
     import_options imports;
     std::string arch_path, svg_path, html_path, output_path, region;
+    // --diff: the second architecture, and its import options (those given
+    // after --diff, over those given before).
+    std::string other_path;
+    import_options other_imports;
+    bool diff = false, align = false;
     build_flags flags;
     std::vector<std::string> lookups;
     bool json = false, check = false, tiles = false, quiet = false, verbose = false;
@@ -293,8 +301,95 @@ int print_layouts(const read_request& request)
     return exit_done;
 }
 
+// Reads and builds one side of a comparison, within the limits.
+std::unique_ptr<grid_build> build_side(console& con, const options& opt, const import_options& imports,
+                                       const std::string& path, const parsed_values& v, std::streambuf* library_to,
+                                       const test_controls& controls)
+{
+    arch_description description =
+        read_input(con, import_request(imports, path, v.max_input, v.limits.max_cells), path);
+    console::phase p(con, "cut and build " + (path == "-" ? std::string("standard input") : path));
+    check_size_limits(description, opt.flags, v.limits);
+    std::optional<build_hook> hook;
+    if (controls.fail_after)
+        hook = build_hook{Shw32FailAfter, *controls.fail_after};
+    return std::make_unique<grid_build>(std::move(description), opt.flags, library_to, hook);
+}
+
+// vorkel-grid A B --diff: both sides built with the same flags, compared
+// (after the offset --align chooses), the comparison reported; the exit
+// status says whether they differ, as diff's does.
+int inspect_diff(const options& opt, const test_controls& controls, console& con)
+{
+    for (const auto& [given, name] :
+         {std::pair{!opt.lookups.empty(), "--lookup"},
+          {opt.check, "--check"},
+          {!opt.region.empty(), "--region"},
+          {!opt.svg_path.empty(), "--svg"},
+          {!opt.html_path.empty(), "--html"},
+          {opt.imports.list_layouts, "--list-layouts"},
+          {opt.other_imports.list_layouts, "--list-layouts"},
+          {!opt.imports.write_arch.empty() || !opt.other_imports.write_arch.empty(), "--write-arch"}})
+        if (given)
+            throw usage_error(std::string(name) + " does not go with --diff");
+    if (opt.other_path.empty())
+        throw usage_error("--diff compares two architectures: give A and B");
+    if (opt.arch_path == "-" && opt.other_path == "-")
+        throw usage_error("--diff: only one side can be read from standard input");
+    output_request outputs = requested_outputs(opt);
+    const output_routing routing = route_outputs(outputs);
+    outputs.arch_path = opt.other_path;
+    route_outputs(outputs); // no output on B either
+    const parsed_values v = parse_values(opt);
+    check_outputs_writable(outputs, routing);
+
+    pending_outputs out(con, routing);
+    std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
+    const std::unique_ptr<grid_build> a = build_side(con, opt, opt.imports, opt.arch_path, v, library_to, controls);
+    const std::unique_ptr<grid_build> b =
+        build_side(con, opt, opt.other_imports, opt.other_path, v, library_to, controls);
+    const built_grid ga = a->view(), gb = b->view();
+    std::optional<compare::alignment> aligned;
+    if (opt.align) {
+        console::phase p(con, "aligning");
+        aligned = compare::align_grids(ga, gb);
+    }
+    std::optional<compare::grid_diff> d;
+    {
+        console::phase p(con, "comparing");
+        d = compare::diff_grids(ga, gb, aligned ? aligned->offset : coord_t{0, 0});
+    }
+    {
+        console::phase p(con, "writing the comparison");
+        const compare::diff_input in{ga, gb, *d, aligned, opt.tiles};
+        std::streambuf* report_to = out.report_to();
+        auto report = [&](std::ostream& to) {
+            std::ostream text(routing.report_to_stdout ? report_to : to.rdbuf());
+            if (opt.json)
+                compare::write_diff_json(text, in);
+            else
+                compare::write_diff_text(text, in);
+        };
+        if (!routing.report_path.empty())
+            out.write(routing.report_path, "the comparison", report);
+    }
+    const bool written = out.finish();
+    for (const built_grid* g : {&ga, &gb})
+        if (const auto& o = g->overlap_found(); o && routing.library_to_stdout)
+            con.error(g->description().path + ": overlapping tiles: " + overlap_description(*g, *o));
+    if (!written)
+        return exit_unfinished;
+    return d->same() ? exit_done : exit_fault;
+}
+
 int inspect(const options& opt, const test_controls& controls, console& con)
 {
+    if (opt.diff)
+        return inspect_diff(opt, controls, con);
+    if (!opt.other_path.empty())
+        throw usage_error(opt.other_path + ": a second architecture is compared only with --diff");
+    if (opt.align)
+        throw usage_error("--align goes with --diff");
     const output_request outputs = requested_outputs(opt);
     const output_routing routing = route_outputs(outputs);
     if (!opt.region.empty() && opt.svg_path.empty())
@@ -351,6 +446,7 @@ void add_options(CLI::App& app, options& opt)
     // A flag is given or not; "--json=no" is a mistake, not a way to say no.
     app.option_defaults()->disable_flag_override();
     app.add_option("ARCH.json", opt.arch_path, "the architecture description")->required()->type_name("");
+    app.add_option("B", opt.other_path, "with --diff, the architecture compared with ARCH.json")->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
                  "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
@@ -361,8 +457,15 @@ void add_options(CLI::App& app, options& opt)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
-    app.add_flag("--json", opt.json, "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
-    app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
+    app.add_flag("--json", opt.json,
+                 "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
+    app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report (with --diff: every difference)");
+    app.add_flag("--diff", opt.diff,
+                 "compare ARCH.json (a) with B (b): the report (JSON format " +
+                     std::to_string(compare::diff_json_format) +
+                     ") says what differs; the import options after --diff are b's, over those before it")
+        ->type_name("");
+    app.add_flag("--align", opt.align, "with --diff, move b by the offset that makes the most locations agree");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
         ->type_name("FILE");
     app.add_option("--svg", opt.svg_path, "draw the grid into FILE")->type_name("FILE");
@@ -398,6 +501,26 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text());
 }
 
+// Side b's import options: those given after --diff, the others as given
+// before it.
+import_options merged_imports(const import_options& both, const import_options& given, const CLI::App& parsed)
+{
+    import_options b = both;
+    auto take = [&](const char* name, auto& field, const auto& value) {
+        if (parsed.count(name) > 0)
+            field = value;
+    };
+    take("--format", b.format, given.format);
+    take("--layout", b.layout, given.layout);
+    take("--size", b.size, given.size);
+    take("--die", b.die, given.die);
+    take("--site-map", b.site_map, given.site_map);
+    take("--extra-cells", b.extra_cells, given.extra_cells);
+    b.list_layouts = given.list_layouts;
+    b.write_arch = given.write_arch;
+    return b;
+}
+
 int parse_and_inspect(int argc, char** argv, const test_controls& controls)
 {
     // An interrupted run removes its temporaries; a closed pipe on standard
@@ -416,8 +539,22 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
     app.failure_message([](const CLI::App* parsed, const CLI::Error& e) {
         return parse_message(*parsed, e) + " (see vorkel-grid --help)";
     });
+    // Everything after --diff is side b's import options.
+    int own = argc;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--diff") {
+            own = i + 1;
+            break;
+        }
+    CLI::App side_b{"", "vorkel-grid --diff"};
+    import_options b_given;
+    add_import_options(side_b, b_given);
+    side_b.option_defaults()->disable_flag_override();
     try {
-        app.parse(argc, argv);
+        app.parse(own, argv);
+        std::vector<std::string> rest(argv + own, argv + argc);
+        std::reverse(rest.begin(), rest.end());
+        side_b.parse(rest);
     } catch (const CLI::ParseError& e) {
         // Help and version are the output asked for: they go to standard
         // output, and a failed write there is an error like any other.
@@ -436,6 +573,8 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
         }
         return code == 0 ? exit_done : exit_bad_input;
     }
+
+    opt.other_imports = merged_imports(opt.imports, b_given, side_b);
 
     console con(opt.quiet     ? verbosity::quiet
                 : opt.verbose ? verbosity::verbose
