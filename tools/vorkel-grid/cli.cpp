@@ -386,8 +386,6 @@ int inspect(const options& opt, const test_controls& controls, console& con)
 {
     if (opt.diff)
         return inspect_diff(opt, controls, con);
-    if (!opt.other_path.empty())
-        throw usage_error(opt.other_path + ": a second architecture is compared only with --diff");
     if (opt.align)
         throw usage_error("--align goes with --diff");
     const output_request outputs = requested_outputs(opt);
@@ -446,7 +444,6 @@ void add_options(CLI::App& app, options& opt)
     // A flag is given or not; "--json=no" is a mistake, not a way to say no.
     app.option_defaults()->disable_flag_override();
     app.add_option("ARCH.json", opt.arch_path, "the architecture description")->required()->type_name("");
-    app.add_option("B", opt.other_path, "with --diff, the architecture compared with ARCH.json")->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
                  "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
@@ -463,7 +460,8 @@ void add_options(CLI::App& app, options& opt)
     app.add_flag("--diff", opt.diff,
                  "compare ARCH.json (a) with B (b): the report (JSON format " +
                      std::to_string(compare::diff_json_format) +
-                     ") says what differs; the import options after --diff are b's, over those before it")
+                     ") says what differs; the import options after --diff are b's, over those before it; the other "
+                     "options apply to the run wherever they stand")
         ->type_name("");
     app.add_flag("--align", opt.align, "with --diff, move b by the offset that makes the most locations agree");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
@@ -541,20 +539,31 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
     });
     // Everything after --diff is side b's import options.
     int own = argc;
-    for (int i = 1; i < argc; ++i)
+    bool diffing = false;
+    for (int i = 1; i < argc && !diffing; ++i)
         if (std::string(argv[i]) == "--diff") {
             own = i + 1;
-            break;
+            diffing = true;
         }
+    // Only a run with --diff reads a second architecture, B.
+    if (diffing)
+        app.add_option("B", opt.other_path, "the architecture compared with ARCH.json")->type_name("");
     CLI::App side_b{"", "vorkel-grid --diff"};
     import_options b_given;
     add_import_options(side_b, b_given);
     side_b.option_defaults()->disable_flag_override();
+    // What b's options leave goes to the run's own: --align, --json and
+    // the like read as well after --diff as before it.
+    side_b.allow_extras();
     try {
-        app.parse(own, argv);
         std::vector<std::string> rest(argv + own, argv + argc);
         std::reverse(rest.begin(), rest.end());
         side_b.parse(rest);
+        std::vector<std::string> args(argv + 1, argv + own);
+        for (const std::string& extra : side_b.remaining())
+            args.push_back(extra);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
     } catch (const CLI::ParseError& e) {
         // Help and version are the output asked for: they go to standard
         // output, and a failed write there is an error like any other.

@@ -20,9 +20,9 @@ struct exit_status_entry {
 // The one list of the exit statuses: the help prints it, the manual page
 // takes it from there, and the README repeats it word for word.
 constexpr exit_status_entry exit_statuses[] = {
-    {exit_done, "done (with --diff: the two grids are the same)"},
+    {exit_done, "done"},
     {exit_fault, "the architecture overlaps (after the library's message; --svg still draws it), or --check "
-                 "found a mismatch, or with --diff the two grids differ (or a side overlaps)"},
+                 "found a mismatch, or with --diff the two grids differ (an overlap on a side is a difference)"},
     {exit_bad_input, "usage error or bad input (the file, its JSON with line and column, a duplicate key, a shape, "
                      "a value outside 32 bits, a name with a NUL or another control character), with nothing "
                      "written"},
