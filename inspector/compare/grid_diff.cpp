@@ -183,15 +183,16 @@ void compare_tiles(const built_grid& a, const built_grid& b, const side_index& i
     out.changed = changed.finish();
 }
 
-std::int64_t occupied(const built_grid& g)
+// The occupied tiles of side s, from the site table's counts.
+std::int64_t occupied(const std::vector<site_row>& rows, int s)
 {
     std::int64_t n = 0;
-    for (const std::int64_t t : g.tiles_per_site())
-        n += t;
+    for (const site_row& r : rows)
+        n += r.tiles[s];
     return n;
 }
 
-bool same_facts(const built_grid& a, const built_grid& b, coord_t d)
+bool same_facts(const built_grid& a, const built_grid& b, coord_t d, const std::vector<site_row>& rows)
 {
     const VorkelPl_arch &ma = a.arch(), &mb = b.arch();
     auto box_same = [](std::int32_t la, std::int32_t ha, std::int32_t lb, std::int32_t hb, std::int32_t shift) {
@@ -200,7 +201,7 @@ bool same_facts(const built_grid& a, const built_grid& b, coord_t d)
         return std::int64_t{la} == std::int64_t{lb} + shift && std::int64_t{ha} == std::int64_t{hb} + shift;
     };
     return box_same(ma.minX, ma.maxX, mb.minX, mb.maxX, d.x) && box_same(ma.minY, ma.maxY, mb.minY, mb.maxY, d.y) &&
-           ma.maxTileX == mb.maxTileX && ma.maxTileY == mb.maxTileY && occupied(a) == occupied(b) &&
+           ma.maxTileX == mb.maxTileX && ma.maxTileY == mb.maxTileY && occupied(rows, 0) == occupied(rows, 1) &&
            noted_top_row(a, detail::core) == noted_top_row(b, detail::core) &&
            noted_top_row(a, detail::memory_dmux) == noted_top_row(b, detail::memory_dmux);
 }
@@ -245,7 +246,7 @@ grid_diff diff_grids(const built_grid& a, const built_grid& b, coord_t offset)
     d.tile_numbering = compare_numbering(a.arch(), b.arch(), offset);
     if (d.tile_numbering.same)
         compare_tiles(a, b, ia, ib, d.tiles);
-    d.facts_same = same_facts(a, b, offset);
+    d.facts_same = same_facts(a, b, offset, d.sites);
     d.overlap = a.overlap_found().has_value() || b.overlap_found().has_value();
     return d;
 }

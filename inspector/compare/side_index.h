@@ -1,13 +1,15 @@
 // What one side of a comparison holds at a location, answered in constant
 // time from its matrix: the tile the location falls on holds it, or it is one
-// of the few locations that share a tile with another ("GlobalIO"), kept
+// of the few "GlobalIO" locations that share a tile with another, kept
 // aside. Site types are numbered by name across both sides.
 #pragma once
 
+#include <vorkel/detail/domain_rules.h>
 #include <vorkel/pl_arch.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +43,15 @@ public:
     // `names[i]` is the name number of site i of `g`.
     side_index(const built_grid& g, std::vector<std::int32_t> names) : g_(g), a_(g.arch()), names_(std::move(names))
     {
+        // Short of an overlap, which ends what was recorded, only two
+        // "GlobalIO" locations share a tile: only they are looked at.
+        bool shared = false;
+        for (std::size_t i = 0; i < g.site_count(); ++i)
+            shared = shared || std::strcmp(g.site_at(i).name, detail::global_io) == 0;
+        if (!shared)
+            return;
         walk_recorded(g, [&](std::size_t i, coord_t loc) {
-            if (held_on_tile(loc) != names_[i])
+            if (std::strcmp(g.site_at(i).name, detail::global_io) == 0 && held_on_tile(loc) != names_[i])
                 aside_.emplace(location_key(loc.x, loc.y), names_[i]);
         });
     }
