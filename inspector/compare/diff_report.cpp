@@ -43,9 +43,9 @@ std::string array_json(const siteLoc& s)
            std::to_string(s.yStep) + ", " + std::to_string(s.xCount) + ", " + std::to_string(s.yCount) + "]";
 }
 
-std::string axis(std::int32_t low, std::int32_t high)
+std::string axis(std::int64_t low, std::int64_t high, std::int64_t shift = 0)
 {
-    return high < low ? "none" : std::to_string(low) + ".." + std::to_string(high);
+    return high < low ? "none" : std::to_string(low + shift) + ".." + std::to_string(high + shift);
 }
 
 std::string row_text(const std::optional<std::int32_t>& r) { return r ? std::to_string(*r) : "none"; }
@@ -70,13 +70,19 @@ std::string count_arrays(std::int64_t points, std::size_t arrays)
     return grouped(points) + " in " + counted(static_cast<std::int64_t>(arrays), "array");
 }
 
-void write_side_facts_text(std::ostream& out, const built_grid& a, const built_grid& b)
+// Each side's grid as built; a star marks a difference, the bounds of b
+// compared where the offset moves them.
+void write_side_facts_text(std::ostream& out, const built_grid& a, const built_grid& b, coord_t offset)
 {
     const built_grid* g[2] = {&a, &b};
     std::vector<std::pair<std::string, std::string>> rows[2];
+    std::string moved[2][2]; // per side, x and y
     for (int s = 0; s < 2; ++s) {
         const VorkelPl_arch& m = g[s]->arch();
         auto& r = rows[s];
+        const std::int64_t dx = s == 1 ? offset.x : 0, dy = s == 1 ? offset.y : 0;
+        moved[s][0] = axis(m.minX, m.maxX, dx);
+        moved[s][1] = axis(m.minY, m.maxY, dy);
         r.emplace_back("outcome", g[s]->overlap_found() ? "overlap" : "complete");
         r.emplace_back("bounds x", axis(m.minX, m.maxX));
         r.emplace_back("bounds y", axis(m.minY, m.maxY));
@@ -99,7 +105,9 @@ void write_side_facts_text(std::ostream& out, const built_grid& a, const built_g
         << std::setw(static_cast<int>(width) + 2) << "b"
         << "\n";
     for (std::size_t i = 0; i < rows[0].size(); ++i) {
-        const bool differs = rows[0][i].second != rows[1][i].second;
+        // Rows 1 and 2 are the bounds.
+        const bool differs =
+            i == 1 || i == 2 ? moved[0][i - 1] != moved[1][i - 1] : rows[0][i].second != rows[1][i].second;
         out << std::left << std::setw(static_cast<int>(label)) << rows[0][i].first << std::right
             << std::setw(static_cast<int>(width) + 2) << rows[0][i].second << std::setw(static_cast<int>(width) + 2)
             << rows[1][i].second << (differs ? "  *" : "") << "\n";
@@ -258,7 +266,7 @@ void write_diff_text(std::ostream& out, const diff_input& in)
         out << "b moved by " << position(d.offset) << "\n";
     }
     out << "result: " << (d.same() ? "the same" : "different") << "\n\n";
-    write_side_facts_text(out, in.a, in.b);
+    write_side_facts_text(out, in.a, in.b, d.offset);
     out << "\n";
     write_sites_text(out, d);
     out << "\n";
