@@ -101,6 +101,27 @@ TEST(VorkelGridDiff, JsonCarriesTheComparisonAndTilesListsThePoints)
     EXPECT_EQ(io["b"]["locsAfter"], 18);
 }
 
+// The walk-through of docs/comparing.md: a hand capture, counted from 1 and
+// with its own names, against the chip database it was drawn from.
+TEST(VorkelGridDiff, AHandCaptureAlignedAgainstItsChipDatabase)
+{
+    const outcome o =
+        grid({fixtures + "tiny.chipdb", source_dir + "/tests/inspector/compare/fixtures/tiny_capture.json", "--diff",
+              "--site-map", "pio=RegularIO,gbuf=GlobalIO,plb=core,ebr=memoryDmux", "--align", "--json"});
+    ASSERT_EQ(o.status, 1) << o.err;
+    const nlohmann::json j = nlohmann::json::parse(o.out);
+    EXPECT_EQ(j["offset"], nlohmann::json::parse("[-1, -1]"));
+    EXPECT_EQ(j["align"]["agreeing"], 28);
+    EXPECT_EQ(j["locations"]["onlyA"]["count"], 0);
+    EXPECT_EQ(j["locations"]["onlyB"]["count"], 0);
+    EXPECT_EQ(j["locations"]["changed"].dump(), nlohmann::json::parse(R"({"count": 2, "groups": [
+                  {"a": "GlobalIO", "b": "RegularIO", "count": 1, "locs": [[5, 3, 1, 1, 1, 1]]},
+                  {"a": "core", "b": "memoryDmux", "count": 1, "locs": [[4, 4, 1, 1, 1, 1]]}]})")
+                                                    .dump());
+    EXPECT_EQ(j["tileNumbering"]["same"], true);
+    EXPECT_EQ(j["tiles"]["changed"]["count"], 2);
+}
+
 TEST(VorkelGridDiff, WrittenArchitectureComparesTheSame)
 {
     const std::string dir = scratch();
