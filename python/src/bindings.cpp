@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "architecture.h"
+#include "diff_binding.h"
 #include "grid_outputs.h"
 #include "grid_views.h"
 #include "importers.h"
@@ -464,4 +465,5 @@ only those tile columns and rows.)")
         },
         py::arg("path"), py::arg("format"), py::arg("max_bytes"));
     m.attr("_default_max_input_bytes") = vorkel::inspector::default_max_input_bytes;
+    vorkel::python::bind_diff(m);
 }

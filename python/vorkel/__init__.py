@@ -21,10 +21,11 @@ import warnings as _warnings
 import numpy as _np
 
 from . import _reading, _vorkel
+from ._diff import Diff, diff
 from .errors import (BusyError, InputError, InputWarning, LimitError, NoGridError, OverlapError, RangeError,
                      VorkelError)
 
-__all__ = ["Architecture", "load", "loads", "list_layouts", "VorkelError", "OverlapError", "RangeError",
+__all__ = ["Architecture", "load", "loads", "list_layouts", "diff", "Diff", "VorkelError", "OverlapError", "RangeError",
            "InputError", "InputWarning", "LimitError", "NoGridError", "BusyError"]
 
 _INT32 = _np.iinfo(_np.int32)
