@@ -27,6 +27,7 @@
 
 #include "cli_values.h"
 #include "compare/align.h"
+#include "compare/diff_picture.h"
 #include "compare/diff_report.h"
 #include "compare/grid_diff.h"
 #include "draw/html_page.h"
@@ -325,7 +326,6 @@ int inspect_diff(const options& opt, const test_controls& controls, console& con
          {std::pair{!opt.lookups.empty(), "--lookup"},
           {opt.check, "--check"},
           {!opt.region.empty(), "--region"},
-          {!opt.svg_path.empty(), "--svg"},
           {!opt.html_path.empty(), "--html"},
           {opt.imports.list_layouts, "--list-layouts"},
           {opt.other_imports.list_layouts, "--list-layouts"},
@@ -358,6 +358,11 @@ int inspect_diff(const options& opt, const test_controls& controls, console& con
     {
         console::phase p(con, "comparing");
         d = compare::diff_grids(ga, gb, aligned ? aligned->offset : coord_t{0, 0});
+    }
+    if (!opt.svg_path.empty()) {
+        console::phase p(con, "drawing the picture");
+        out.write(opt.svg_path, "the picture",
+                  [&](std::ostream& to) { compare::write_diff_svg(to, ga, gb, *d, p.counter()); });
     }
     {
         console::phase p(con, "writing the comparison");
