@@ -122,6 +122,35 @@ TEST(VorkelGridDiff, AHandCaptureAlignedAgainstItsChipDatabase)
     EXPECT_EQ(j["tiles"]["changed"]["count"], 2);
 }
 
+// The picture of the union: each differing tile ringed in its kind's class
+// with what each side holds, the legend's counts, and where tiles fold into
+// blocks, runs of marks rather than one a block, so that the picture stays
+// near the size of one grid's.
+TEST(VorkelGridDiff, ThePictureMarksWhatDiffers)
+{
+    const std::string dir = scratch(), small = fixtures + "small.xml";
+    const outcome o = grid({small, small, "--size", "6", "--diff", "--size", "8", "--svg", dir + "/d.svg", "-q"});
+    ASSERT_EQ(o.status, 1) << o.err;
+    const std::string svg = slurp(dir + "/d.svg");
+    EXPECT_EQ(occurrences(svg, "<rect class=\"ka\""), 0u);
+    EXPECT_EQ(occurrences(svg, "<rect class=\"kb\""), 15u);
+    EXPECT_EQ(occurrences(svg, "<rect class=\"kc\""), 6u);
+    for (const char* part : {"only in b (15)", "another site type, b's in the corner (6)", "(0, 3): a nothing, b io",
+                             "(5, 1): a io, b clb", "equal: drawn pale"})
+        EXPECT_TRUE(has(svg, part)) << part;
+    expect_good_svg(dir + "/d.svg");
+
+    // 1000 x 667 against 1010 x 673 tiles: the new ring and edges are a few
+    // runs of blocks.
+    ASSERT_EQ(grid({small, small, "--size", "1000", "--diff", "--size", "1010", "--svg", dir + "/big.svg", "-q"}).status,
+              1);
+    ASSERT_EQ(grid({small, "--size", "1010", "--svg", dir + "/one.svg", "-q"}).status, 0);
+    const std::string big = slurp(dir + "/big.svg");
+    EXPECT_LT(big.size(), slurp(dir + "/one.svg").size() * 3 / 2);
+    EXPECT_TRUE(has(big, "tiles that differ"));
+    expect_good_svg(dir + "/big.svg");
+}
+
 TEST(VorkelGridDiff, WrittenArchitectureComparesTheSame)
 {
     const std::string dir = scratch();
