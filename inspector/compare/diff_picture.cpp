@@ -223,3 +223,42 @@ picture_note write_diff_svg(std::ostream& out, const built_grid& a, const built_
 }
 
 } // namespace vorkel::inspector::compare
+
+namespace vorkel::inspector::compare {
+
+void write_diff_html(std::ostream& out, const built_grid& a, const built_grid& b, const grid_diff& d)
+{
+    const union_grid u(a, d);
+    page_layer layer;
+    layer.title = "Differences";
+    layer.pale = true;
+    layer.lines.push_back("a: " + a.description().path);
+    layer.lines.push_back("b: " + b.description().path +
+                          (d.offset.x != 0 || d.offset.y != 0 ? ", moved by " + position(d.offset) : ""));
+    layer.lines.push_back(d.same() ? "the same" : "different; equal tiles are drawn pale");
+    const unsigned kinds[3] = {only_in_a, only_in_b, changed_type};
+    const char* texts[3] = {"only in a", "only in b", "in both with another site type"};
+    const std::int64_t counts[3] = {d.locations.count(d.locations.only_a), d.locations.count(d.locations.only_b),
+                                    d.locations.count(d.locations.changed)};
+    for (int k = 0; k < 3; ++k)
+        layer.kinds.push_back({kind_colour(kinds[k]), std::string(texts[k]) + " (" + grouped(counts[k]) + ")"});
+    // One group per kind and pair of what the sides hold: few, however
+    // many tiles differ.
+    std::map<std::tuple<int, std::int32_t, std::int32_t>, std::vector<coord_t>> groups;
+    for (const auto& [key, m] : u.marks()) {
+        const int k = m.kinds == only_in_a ? 0 : m.kinds == only_in_b ? 1 : 2;
+        groups[std::make_tuple(k, m.held[0], m.held[1])].push_back(
+            {static_cast<std::int32_t>(key >> 32), static_cast<std::int32_t>(key & 0xffffffffu)});
+    }
+    for (auto& [key, tiles] : groups) {
+        const auto [k, held_a, held_b] = key;
+        layer.groups.push_back(
+            {static_cast<std::size_t>(k),
+             "Here a holds " + held_text(d, held_a) + ", b holds " + held_text(d, held_b) + " (" + texts[k] + ").",
+             import::cover_points(std::move(tiles))});
+    }
+    const std::vector<lookup_answer> none;
+    write_html(out, u.view(), page_options{none, &layer});
+}
+
+} // namespace vorkel::inspector::compare

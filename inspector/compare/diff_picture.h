@@ -1,4 +1,4 @@
-// The picture of a comparison: the union of both grids (every location of a,
+// The picture and the page of a comparison: the union of both grids (every location of a,
 // and those only b holds, where b's move puts them) built as one grid and
 // drawn as the picture draws a grid, everything equal pale and the tiles
 // that differ marked, in a legend of their own.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare/grid_diff.h"
+#include "draw/html_page.h"
 #include "draw/svg_picture.h"
 #include "grid/grid_build.h"
 
@@ -52,6 +53,10 @@ const char* kind_colour(unsigned kinds);
 
 // The layer over the union's picture: the marks and their legend.
 picture_layer diff_layer(const union_grid& u, const built_grid& a, const built_grid& b, const grid_diff& d);
+
+// The page of the union (--html with --diff): the page's layer holds the
+// marks, and the readout says what each side holds on a marked tile.
+void write_diff_html(std::ostream& out, const built_grid& a, const built_grid& b, const grid_diff& d);
 
 picture_note write_diff_svg(std::ostream& out, const built_grid& a, const built_grid& b, const grid_diff& d,
                             progress_counter* progress = nullptr);

@@ -326,7 +326,6 @@ int inspect_diff(const options& opt, const test_controls& controls, console& con
          {std::pair{!opt.lookups.empty(), "--lookup"},
           {opt.check, "--check"},
           {!opt.region.empty(), "--region"},
-          {!opt.html_path.empty(), "--html"},
           {opt.imports.list_layouts, "--list-layouts"},
           {opt.other_imports.list_layouts, "--list-layouts"},
           {!opt.imports.write_arch.empty() || !opt.other_imports.write_arch.empty(), "--write-arch"}})
@@ -363,6 +362,10 @@ int inspect_diff(const options& opt, const test_controls& controls, console& con
         console::phase p(con, "drawing the picture");
         out.write(opt.svg_path, "the picture",
                   [&](std::ostream& to) { compare::write_diff_svg(to, ga, gb, *d, p.counter()); });
+    }
+    if (!opt.html_path.empty()) {
+        console::phase p(con, "writing the page");
+        out.write(opt.html_path, "the page", [&](std::ostream& to) { compare::write_diff_html(to, ga, gb, *d); });
     }
     {
         console::phase p(con, "writing the comparison");
