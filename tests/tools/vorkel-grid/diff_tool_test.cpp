@@ -48,6 +48,8 @@ TEST(VorkelGridDiff, ExitStatusAsDiffs)
         {"the run's options after --diff are the run's", {tiny, tiny, "--diff", "--json"}, 0, "\"diffFormat\": 1"},
         {"an option b cannot take", {tiny, tiny, "--diff", "--list-layouts"}, 2, "--list-layouts does not go with --diff"},
         {"a limit", {tiny, tiny, "--max-cells", "1", "--diff"}, 3, "--max-cells"},
+        {"both from standard input", {"-", "-", "--diff"}, 2, "only one side can be read from standard input"},
+        {"the report onto b", {tiny, dir + "/square.json", "--diff", "-o", dir + "/square.json"}, 2, "is the input file"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -55,6 +57,13 @@ TEST(VorkelGridDiff, ExitStatusAsDiffs)
         EXPECT_EQ(o.status, c.status) << c.what << ": " << o.out << o.err;
         EXPECT_TRUE(has(o.out + o.err, c.part)) << c.what << ": " << o.out << o.err;
     }
+}
+
+TEST(VorkelGridDiff, OneSideFromStandardInput)
+{
+    const outcome o = grid({"-", tiny, "--diff"}, setup().input(slurp(tiny)));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(has(o.out, "comparing a: standard input")) << o.out;
 }
 
 TEST(VorkelGridDiff, ImportOptionsAfterDiffAreSideBsOverThoseBefore)
