@@ -3,11 +3,23 @@
 // baseline of a chip database is one plain read of the file into memory
 // (x_read_once); the counters give the arrays of each site type, the figures
 // the "few arrays" cover is judged by. --smoke reads only the smallest device.
+// A VPR layout against our JSON: three layout shapes at 100 to 5000 columns,
+// each run by the tool from the VPR file and from the JSON its --write-arch
+// wrote, in turns; x_time and x_peak are the VPR run's median time and peak
+// resident memory over the JSON run's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +29,8 @@
 #include <vector>
 
 #include "read/read_architecture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -94,6 +108,112 @@ void vpr_import(benchmark::State& state, std::int32_t width)
     arrays_as_counters(state, a);
 }
 
+// Layout shapes of real files, as the tool's benchmarks build them.
+std::string vpr_file(const std::string& shape)
+{
+    std::string tags;
+    if (shape == "fill") {
+        tags = R"(<fill type="clb" priority="1"/>)";
+    } else if (shape == "columns") {
+        // In the shape of k6_frac_N10: a ring of I/O, EMPTY corners, logic,
+        // and columns of 1 x 6 memories and 1 x 4 multipliers.
+        tags = R"(<perimeter type="io" priority="100"/><corners type="EMPTY" priority="101"/>
+<fill type="clb" priority="10"/>
+<col type="memory" startx="2" starty="1" repeatx="8" priority="20"/>
+<col type="mult_36" startx="6" starty="1" repeatx="8" priority="20"/>)";
+    } else {
+        // Many small regions: 16 x 16 squares of 2 x 2 blocks over the logic.
+        tags = R"(<perimeter type="io" priority="100"/><fill type="clb" priority="10"/>)";
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+                tags += "<region type=\"dsp\" startx=\"W * " + std::to_string(i) + " / 16 + 1\" endx=\"W * " +
+                        std::to_string(i) + " / 16 + 4\" starty=\"H * " + std::to_string(j) +
+                        " / 16 + 1\" endy=\"H * " + std::to_string(j) + " / 16 + 4\" priority=\"20\"/>\n";
+    }
+    return "<architecture><tiles><tile name=\"io\"/><tile name=\"clb\"/><tile name=\"memory\" height=\"6\"/>"
+           "<tile name=\"mult_36\" height=\"4\"/><tile name=\"dsp\" width=\"2\" height=\"2\"/></tiles>"
+           "<layout><auto_layout>" +
+           tags + "</auto_layout></layout></architecture>\n";
+}
+
+struct tool_run {
+    double seconds, peak_kb;
+};
+
+tool_run run_tool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(VORKEL_GRID_EXE)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VORKEL_GRID_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage { };
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("vorkel-grid " + args.front() + " failed");
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(usage.ru_maxrss)};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void vpr_against_json(benchmark::State& state, const std::string& shape, std::int32_t width)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vorkel-import-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string xml = (dir / (shape + ".xml")).string(), json = (dir / (shape + ".json")).string();
+    std::ofstream(xml) << vpr_file(shape);
+    // The JSON is the tool's own --write-arch, written by a run of its own:
+    // a child's peak counts from the parent's memory at its start, so the
+    // bench itself stays small.
+    run_tool({xml, "--size", std::to_string(width), "-q", "--write-arch", json});
+    read_request r;
+    r.path = json;
+    const imported_arch a = read_architecture(r);
+    const std::vector<std::string> from_vpr{xml, "--size", std::to_string(width), "-q"}, from_json{json, "-q"};
+    std::vector<double> vpr_s, json_s, vpr_kb, json_kb;
+    try {
+        for (auto _ : state) {
+            tool_run v{}, j{};
+            if (state.iterations() % 2 == 0) {
+                v = run_tool(from_vpr);
+                j = run_tool(from_json);
+            } else {
+                j = run_tool(from_json);
+                v = run_tool(from_vpr);
+            }
+            state.SetIterationTime(v.seconds);
+            vpr_s.push_back(v.seconds);
+            json_s.push_back(j.seconds);
+            vpr_kb.push_back(v.peak_kb);
+            json_kb.push_back(j.peak_kb);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    fs::remove_all(dir);
+    if (vpr_s.empty())
+        return;
+    arrays_as_counters(state, a);
+    state.counters["json_ms"] = median(json_s) * 1e3;
+    state.counters["peak_MB"] = median(vpr_kb) * 1024 / 1e6;
+    state.counters["json_peak_MB"] = median(json_kb) * 1024 / 1e6;
+    state.counters["x_time"] = median(vpr_s) / median(json_s);
+    state.counters["x_peak"] = median(vpr_kb) / median(json_kb);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +240,17 @@ int main(int argc, char** argv)
         if (smoke)
             break;
     }
+    for (const char* shape : {"fill", "columns", "regions"})
+        for (const std::int32_t width : {100, 1000, 5000}) {
+            benchmark::RegisterBenchmark(
+                ("import/vpr_vs_json/" + std::string(shape) + "/" + std::to_string(width)).c_str(),
+                [shape, width](benchmark::State& s) { vpr_against_json(s, shape, width); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(smoke ? 1 : 7);
+            if (smoke)
+                break;
+        }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();

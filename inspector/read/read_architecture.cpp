@@ -148,6 +148,9 @@ imported_arch read_architecture(const read_request& r)
         if (format != input_format::vpr && (!r.vpr.layout.empty() || r.vpr.width || r.vpr.die != 0))
             throw input_error(in.name() + ": --layout, --size and --die choose the grid of a VPR architecture, "
                                           "and this is not one");
+        if (format != input_format::vpr && r.vpr.keep_repeated_blocks)
+            throw input_error(in.name() + ": --keep-repeated-blocks reads the layout of a VPR architecture, "
+                                          "and this is not one");
         if (format != input_format::icebox && r.icebox.extra_cells)
             throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database, "
                                           "and this is not one");

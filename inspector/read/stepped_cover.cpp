@@ -7,9 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 namespace vorkel::inspector::import {
 namespace {
+
+// Point indices take 4 bytes, so that the indexes of a grid of millions of
+// points take half the memory (and the time to fill it) of size_t.
+using index_t = std::uint32_t;
+constexpr index_t no_point = std::numeric_limits<index_t>::max();
 
 // A point as one sortable number, column order; the offset keeps negative
 // coordinates in order too.
@@ -35,6 +42,8 @@ public:
         points_.erase(
             std::unique(points_.begin(), points_.end(), [](coord_t a, coord_t b) { return a.x == b.x && a.y == b.y; }),
             points_.end());
+        if (points_.size() >= no_point)
+            throw std::length_error("a cover of 2^32 - 1 points or more");
         covered_.assign(points_.size(), false);
         if (points_.empty())
             return;
@@ -52,9 +61,9 @@ public:
             min_y_ = min_y;
             span_x_ = max_x - min_x + 1;
             span_y_ = max_y - min_y + 1;
-            dense_.assign(static_cast<std::size_t>(span_x_ * span_y_), -1);
+            dense_.assign(static_cast<std::size_t>(span_x_ * span_y_), no_point);
             for (std::size_t i = 0; i < points_.size(); ++i)
-                dense_[slot(points_[i].x, points_[i].y)] = static_cast<std::int64_t>(i);
+                dense_[slot(points_[i].x, points_[i].y)] = static_cast<index_t>(i);
         } else {
             keys_.reserve(points_.size());
             for (const coord_t p : points_)
@@ -63,22 +72,22 @@ public:
         // Row order: a stable counting sort by y keeps x ascending within a row.
         by_row_.resize(points_.size());
         if (!dense_.empty()) {
-            std::vector<std::size_t> start(static_cast<std::size_t>(span_y_) + 1, 0);
+            std::vector<index_t> start(static_cast<std::size_t>(span_y_) + 1, 0);
             for (const coord_t p : points_)
                 ++start[static_cast<std::size_t>(p.y - min_y_) + 1];
             for (std::size_t k = 1; k < start.size(); ++k)
                 start[k] += start[k - 1];
             for (std::size_t i = 0; i < points_.size(); ++i)
-                by_row_[start[static_cast<std::size_t>(points_[i].y - min_y_)]++] = i;
+                by_row_[start[static_cast<std::size_t>(points_[i].y - min_y_)]++] = static_cast<index_t>(i);
         } else {
             for (std::size_t i = 0; i < by_row_.size(); ++i)
-                by_row_[i] = i;
+                by_row_[i] = static_cast<index_t>(i);
             std::stable_sort(by_row_.begin(), by_row_.end(),
-                             [this](std::size_t a, std::size_t b) { return points_[a].y < points_[b].y; });
+                             [this](index_t a, index_t b) { return points_[a].y < points_[b].y; });
         }
         row_position_.resize(points_.size());
         for (std::size_t i = 0; i < by_row_.size(); ++i)
-            row_position_[by_row_[i]] = i;
+            row_position_[by_row_[i]] = static_cast<index_t>(i);
     }
 
     std::size_t size() const { return points_.size(); }
@@ -90,7 +99,8 @@ public:
     {
         std::size_t i = size();
         if (!dense_.empty()) {
-            if (x >= min_x_ && x < min_x_ + span_x_ && y >= min_y_ && y < min_y_ + span_y_ && dense_[slot(x, y)] >= 0)
+            if (x >= min_x_ && x < min_x_ + span_x_ && y >= min_y_ && y < min_y_ + span_y_ &&
+                dense_[slot(x, y)] != no_point)
                 i = static_cast<std::size_t>(dense_[slot(x, y)]);
         } else if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
             const std::uint64_t k = column_key(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -137,9 +147,9 @@ private:
 
     std::vector<coord_t> points_;
     std::vector<std::uint64_t> keys_; // sparse sets: column keys, for binary search
-    std::vector<std::int64_t> dense_; // dense sets: the point index of each slot of the box, or -1
+    std::vector<index_t> dense_;      // dense sets: the point index of each slot of the box, or no_point
     std::int64_t min_x_ = 0, min_y_ = 0, span_x_ = 0, span_y_ = 0;
-    std::vector<std::size_t> by_row_, row_position_;
+    std::vector<index_t> by_row_, row_position_;
     std::vector<bool> covered_;
 };
 

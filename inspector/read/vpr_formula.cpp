@@ -163,7 +163,7 @@ private:
                 if (name == "max")
                     return a > b ? a : b;
                 if (name == "gcd")
-                    return std::gcd(a, b);
+                    return checked(std::gcd(a, b));
                 return checked(std::lcm(a, b));
             }
             at_ = start;

@@ -6,14 +6,15 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
-#include "read/stepped_cover.h"
 #include "read/vpr_layout.h"
 
 namespace vorkel::inspector::import {
@@ -31,6 +32,7 @@ struct layout_info {
     std::int32_t width = 0, height = 0;
     bool layered = false;
     std::vector<die_info> dies;
+    pugi::xml_node node; // the <auto_layout> or <fixed_layout>
 };
 
 const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},       {"perimeter", tag_kind::perimeter},
@@ -45,6 +47,7 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n')
                 newlines_.push_back(i);
+        refuse_other_encodings(text);
         const pugi::xml_parse_result r =
             doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!r)
@@ -101,7 +104,57 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // An attribute given twice is refused (XML forbids it; the parser keeps
+    // both), and so is one the element does not take.
+    void check_attributes(pugi::xml_node n, const std::vector<std::string>& allowed) const
+    {
+        std::vector<const char*> names;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            if (std::find(allowed.begin(), allowed.end(), a.name()) == allowed.end())
+                fail(n, std::string("attribute ") + a.name() + " is not one of <" + n.name() + ">'s");
+            names.push_back(a.name());
+        }
+        // Sorted, so that an element of many attributes costs no quadratic walk.
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        const auto twice = std::adjacent_find(names.begin(), names.end(),
+                                              [](const char* a, const char* b) { return std::strcmp(a, b) == 0; });
+        if (twice != names.end())
+            fail(n, std::string("attribute ") + *twice + " given twice");
+    }
+
 private:
+    // The text is read as UTF-8. A file declared in another encoding is read
+    // only when it is plain ASCII, which every such encoding of these files
+    // shares; other bytes would be taken for what they are not.
+    void refuse_other_encodings(std::string_view text) const
+    {
+        std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        if (text.compare(at, 5, "<?xml") != 0)
+            return;
+        const std::size_t end = text.find("?>", at);
+        const std::string_view declaration = text.substr(at, end == std::string_view::npos ? text.size() : end - at);
+        const std::size_t key = declaration.find("encoding");
+        if (key == std::string_view::npos)
+            return;
+        std::size_t q = declaration.find_first_of("\"'", key);
+        if (q == std::string_view::npos)
+            return;
+        const std::size_t q_end = declaration.find(declaration[q], q + 1);
+        std::string name(declaration.substr(q + 1, q_end == std::string_view::npos ? 0 : q_end - q - 1));
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii")
+            return;
+        const auto wide = std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+        if (wide == text.end())
+            return;
+        throw input_error(path_ + ":" + std::to_string(line_at(static_cast<std::size_t>(wide - text.begin()))) +
+                          ": the file declares the encoding " + name +
+                          " and holds bytes beyond ASCII; the reader takes UTF-8: convert the file (iconv -f " + name +
+                          " -t UTF-8)");
+    }
+
     std::string path_;
     std::vector<std::size_t> newlines_;
     pugi::xml_document doc_;
@@ -163,6 +216,7 @@ std::vector<layout_info> read_layouts(const document& d)
         layout_info info;
         const std::string kind = l.name();
         if (kind == "auto_layout") {
+            d.check_attributes(l, {"aspect_ratio"});
             info.is_auto = true;
             if (const pugi::xml_attribute a = l.attribute("aspect_ratio")) {
                 char* end = nullptr;
@@ -174,6 +228,7 @@ std::vector<layout_info> read_layouts(const document& d)
                 if (o.is_auto)
                     d.fail(l, "a second <auto_layout>");
         } else if (kind == "fixed_layout") {
+            d.check_attributes(l, {"name", "width", "height"});
             info.name = l.attribute("name").value();
             if (info.name.empty())
                 d.fail(l, "attribute name is required");
@@ -186,9 +241,11 @@ std::vector<layout_info> read_layouts(const document& d)
         } else {
             d.fail(l, "expected <auto_layout> or <fixed_layout> inside <layout>");
         }
+        info.node = l;
         bool first = true;
         for (const pugi::xml_node c : l.children()) {
-            if (c.type() != pugi::node_element)
+            // A cut may stand beside the layers of a layered layout, as beside tags.
+            if (c.type() != pugi::node_element || std::strcmp(c.name(), "interposer_cut") == 0)
                 continue;
             const bool layer = std::strcmp(c.name(), "layer") == 0;
             if (!first && layer != info.layered)
@@ -196,6 +253,7 @@ std::vector<layout_info> read_layouts(const document& d)
             first = false;
             info.layered = layer;
             if (layer) {
+                d.check_attributes(c, {"die"});
                 const std::int32_t die = d.integer(c, "die", 0);
                 if (die < 0)
                     d.fail(c, "attribute die must be 0 or more");
@@ -264,15 +322,47 @@ const layout_info& choose(const document& d, const std::vector<layout_info>& lay
     return none("choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout");
 }
 
+// <interposer_cut x="W/2"> (or y="..."): where the device is cut into dies,
+// with the wires that cross the cut as <interdie_wire> elements. It places
+// nothing; its position is a formula and is checked like a tag's.
+layout_tag read_cut(const document& d, pugi::xml_node n)
+{
+    d.check_attributes(n, {"x", "y"});
+    const bool x = static_cast<bool>(n.attribute("x")), y = static_cast<bool>(n.attribute("y"));
+    if (x == y)
+        d.fail(n, x ? "give x or y, not both: a cut runs along one axis"
+                    : "attribute x or y is required: where the cut lies");
+    for (const pugi::xml_node c : n.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "interdie_wire") != 0)
+            d.fail(c, "expected <interdie_wire> inside <interposer_cut>");
+        d.check_attributes(c, {"sg_name", "sg_link", "offset_start", "offset_end", "offset_increment", "num"});
+        for (const char* required : {"sg_name", "sg_link"})
+            if (!c.attribute(required))
+                d.fail(c, std::string("attribute ") + required + " is required");
+    }
+    const char* axis = x ? "x" : "y";
+    return {tag_kind::cut, 0, 0, {{axis, n.attribute(axis).value()}}, d.at(n)};
+}
+
 std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, const std::vector<tile_type>& types)
 {
     std::vector<layout_tag> tags;
     for (const pugi::xml_node n : holder.children()) {
         if (n.type() != pugi::node_element)
             continue;
+        if (std::strcmp(n.name(), "interposer_cut") == 0) {
+            tags.push_back(read_cut(d, n));
+            continue;
+        }
         const auto kind = tag_names.find(n.name());
         if (kind == tag_names.end())
-            d.fail(n, "not a grid location tag (fill, perimeter, corners, single, col, row, region)");
+            d.fail(n, "not a grid location tag (fill, perimeter, corners, single, col, row, region) or "
+                      "<interposer_cut>");
+        std::vector<std::string> allowed = tag_attributes(kind->second);
+        allowed.insert(allowed.end(), {"type", "priority"});
+        d.check_attributes(n, allowed);
         layout_tag tag{kind->second, 0, 0, {}, d.at(n)};
         const std::string type = n.attribute("type").value();
         if (!n.attribute("type"))
@@ -282,14 +372,10 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
             d.fail(n, "attribute type=\"" + type + "\": no such tile type");
         tag.type = static_cast<std::size_t>(t - types.begin());
         tag.priority = d.integer(n, "priority", 0, true);
-        const std::vector<std::string>& allowed = tag_attributes(kind->second);
         for (const pugi::xml_attribute a : n.attributes()) {
             const std::string name = a.name();
-            if (name == "type" || name == "priority")
-                continue;
-            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-                d.fail(n, "attribute " + name + " is not one of <" + n.name() + ">'s");
-            tag.formulas[name] = a.value();
+            if (name != "type" && name != "priority")
+                tag.formulas[name] = a.value();
         }
         tags.push_back(std::move(tag));
     }
@@ -321,7 +407,20 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
         width = *choice.width;
         // A width alone takes its height from the aspect ratio (width /
         // height), rounded to the nearest integer.
-        height = choice.height ? *choice.height : std::llround(static_cast<double>(width) / layout.aspect);
+        if (choice.height) {
+            height = *choice.height;
+        } else {
+            // Rounded in floating point and checked before it is an integer:
+            // a tiny ratio gives a height beyond any integer.
+            const double h = std::round(static_cast<double>(width) / layout.aspect);
+            if (!(h <= std::numeric_limits<std::int32_t>::max())) {
+                char ratio[32];
+                std::snprintf(ratio, sizeof ratio, "%g", layout.aspect);
+                throw input_error(path + ": --size " + std::to_string(width) + " with the aspect ratio " + ratio +
+                                  " gives a height beyond 32 bits: give the height too (--size WxH)");
+            }
+            height = static_cast<std::int64_t>(h);
+        }
         if (width < 1 || height < 1)
             throw input_error(path + ": --size " + std::to_string(width) + "x" + std::to_string(height) +
                               ": the grid needs a width and a height of 1 or more");
@@ -331,30 +430,32 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
                           " grid has more cells than --max-cells allows (" + std::to_string(choice.max_cells) + ")");
     const auto die =
         std::find_if(layout.dies.begin(), layout.dies.end(), [&](const die_info& i) { return i.die == choice.die; });
-    if (die == layout.dies.end())
-        throw input_error(path + ": --die " + std::to_string(choice.die) + ": the layout " + describe(layout) +
-                          (layout.layered ? "" : " has one die, 0"));
+    if (die == layout.dies.end()) {
+        std::string dies;
+        for (const die_info& i : layout.dies)
+            dies += (dies.empty() ? "" : " ") + std::to_string(i.die);
+        throw input_error(path + ": --die " + std::to_string(choice.die) + ": there is no die " +
+                          std::to_string(choice.die) + "; the layout's dies: " + dies);
+    }
 
-    const std::vector<layout_tag> tags = read_tags(d, die->node, types);
+    std::vector<layout_tag> tags;
+    if (layout.layered)
+        for (const pugi::xml_node c : layout.node.children("interposer_cut"))
+            tags.push_back(read_cut(d, c));
+    for (layout_tag& t : read_tags(d, die->node, types))
+        tags.push_back(std::move(t));
+    layout_options options;
+    options.keep_repeated_blocks = choice.keep_repeated_blocks;
+    options.max_work = choice.max_layout_work;
+    options.poll = choice.poll;
     layout_grid grid =
-        build_layout_grid(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), types, tags);
+        build_layout_grid(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), types, tags, options);
 
     imported_arch out;
     out.arch.path = path;
     out.warnings = std::move(grid.warnings);
-    std::vector<std::vector<coord_t>> roots(types.size());
-    {
-        std::vector<std::size_t> count(types.size());
-        for (const placed_block& b : grid.blocks)
-            ++count[b.type];
-        for (std::size_t t = 0; t < types.size(); ++t)
-            roots[t].reserve(count[t]);
-        for (const placed_block& b : grid.blocks)
-            roots[b.type].push_back({b.x, b.y});
-        grid.blocks = {};
-    }
     for (std::size_t t = 1; t < types.size(); ++t)
-        out.arch.sites.push_back({types[t].name, cover_points(std::move(roots[t])), types[t].size});
+        out.arch.sites.push_back({types[t].name, std::move(grid.arrays[t]), types[t].size});
     return out;
 }
 

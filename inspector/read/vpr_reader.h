@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ struct vpr_choice {
     std::optional<std::int32_t> width; // --size W[xH]
     std::optional<std::int32_t> height;
     std::int32_t die = 0;
-    std::int64_t max_cells = std::int64_t{1} << 25; // cells of the layout grid at most
+    std::int64_t max_cells = std::int64_t{1} << 25;       // cells of the layout grid at most
+    bool keep_repeated_blocks = false;                    // --keep-repeated-blocks
+    std::int64_t max_layout_work = std::int64_t{1} << 30; // --max-layout-work: cells the tags visit at most
+    std::function<void()> poll;                           // called now and then while the layout is built; may throw
 };
 
 // The layouts of a file, one line each, for --list-layouts:

@@ -449,15 +449,23 @@ only those tile columns and rows.)")
         "_read_architecture",
         [](std::string path, std::string format, std::string layout, std::optional<std::int32_t> width,
            std::optional<std::int32_t> height, std::int32_t die,
-           std::vector<std::pair<std::string, std::string>> site_map, bool extra_cells, std::int64_t max_bytes) {
+           std::vector<std::pair<std::string, std::string>> site_map, bool extra_cells, std::int64_t max_bytes,
+           bool keep_repeated_blocks) {
+            // Ctrl-C during a long layout: the signal's exception (KeyboardInterrupt)
+            // is raised from the reader's next poll, with the lock held for it.
+            const auto poll = [] {
+                const py::gil_scoped_acquire held;
+                if (PyErr_CheckSignals() != 0)
+                    throw py::error_already_set();
+            };
             const vorkel::python::load_request q{
-                std::move(path),     std::move(format), std::move(layout), width, height, die,
-                std::move(site_map), extra_cells,       max_bytes};
+                std::move(path), std::move(format), std::move(layout),    width, height, die, std::move(site_map),
+                extra_cells,     max_bytes,         keep_repeated_blocks, poll};
             vorkel::python::loaded got = reading_input([&] { return vorkel::python::read_any(q); });
             return py::make_tuple(read_sites(got.arch), got.warnings);
         },
         py::arg("path"), py::arg("format"), py::arg("layout"), py::arg("width"), py::arg("height"), py::arg("die"),
-        py::arg("site_map"), py::arg("extra_cells"), py::arg("max_bytes"));
+        py::arg("site_map"), py::arg("extra_cells"), py::arg("max_bytes"), py::arg("keep_repeated_blocks") = false);
     m.def(
         "_list_layouts",
         [](const std::string& path, const std::string& format, std::int64_t max_bytes) {

@@ -31,6 +31,8 @@ loaded read_any(const load_request& q)
     r.vpr.height = q.height;
     r.vpr.die = q.die;
     r.icebox.extra_cells = q.extra_cells;
+    r.vpr.keep_repeated_blocks = q.keep_repeated_blocks;
+    r.vpr.poll = q.poll;
     // The map comes as pairs rather than as --site-map text, so that a name
     // holding "," or "=" is renamed too; the renaming itself is the tool's.
     inspector::import::imported_arch imported = inspector::import::read_architecture(r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ struct load_request {
     std::vector<std::pair<std::string, std::string>> site_map;
     bool extra_cells = false;
     std::int64_t max_bytes = inspector::default_max_input_bytes;
+    bool keep_repeated_blocks = false;
+    std::function<void()> poll; // called now and then while a VPR layout is built; may throw
 };
 
 struct loaded {

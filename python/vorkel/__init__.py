@@ -138,7 +138,7 @@ class Architecture(_vorkel._Architecture):
 
 
 def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_cells=False,
-         max_bytes=_vorkel._default_max_input_bytes):
+         max_bytes=_vorkel._default_max_input_bytes, keep_repeated_blocks=False):
     """Read an architecture in any format the inspector reads, with its reader.
 
     ``format`` is ``"json"`` (the inspector's own), ``"vpr"`` (a VPR
@@ -149,14 +149,18 @@ def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_
     gives an iCE40 device one site type per extra cell name. ``site_map``
     renames site types, ``{FROM: TO}``; several names onto one join their
     arrays. The options are the tool's ``--format``, ``--layout``, ``--size``,
-    ``--die``, ``--extra-cells`` and ``--site-map``, with its rules.
+    ``--die``, ``--extra-cells`` and ``--site-map``, with its rules;
+    ``keep_repeated_blocks=True`` is ``--keep-repeated-blocks`` (a VPR type
+    placed again at its own root keeps its block, where VPR empties it).
+    Ctrl-C interrupts the building of a VPR layout with KeyboardInterrupt.
 
     The file and the options that do not fit it raise :class:`InputError`
     with the tool's message (:class:`LimitError` beyond ``max_bytes``); the
     reader's notes about the file are issued as :class:`InputWarning`.
     Arguments of the wrong type or range raise TypeError or ValueError.
     """
-    sites, notes = _reading.read(path, format, layout, size, die, site_map, extra_cells, max_bytes)
+    sites, notes = _reading.read(path, format, layout, size, die, site_map, extra_cells, max_bytes,
+                                 keep_repeated_blocks)
     for note in notes:
         _warnings.warn(note, InputWarning, stacklevel=2)
     return Architecture(sites, label=_os.fspath(path))

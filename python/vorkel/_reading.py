@@ -59,7 +59,7 @@ def _site_map(site_map):
     return pairs
 
 
-def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
+def read(path, format, layout, size, die, site_map, extra_cells, max_bytes, keep_repeated_blocks=False):
     """The site types of the file and the reader's warnings."""
     if layout is not None and not isinstance(layout, str):
         raise TypeError(f"layout must be a str or None, not {type(layout).__name__}")
@@ -68,7 +68,7 @@ def read(path, format, layout, size, die, site_map, extra_cells, max_bytes):
     width, height = _size(size)
     return _vorkel._read_architecture(_os.fspath(path), _format(format), layout or "", width, height,
                                       _count("die", die, 0), _site_map(site_map), bool(extra_cells),
-                                      int(max_bytes))
+                                      int(max_bytes), bool(keep_repeated_blocks))
 
 
 def layouts(path, format, max_bytes):

@@ -37,6 +37,8 @@ def built(path, **options):
     ("small.xml", dict(size=12, site_map=RECOGNISED), ["--size", "12", "--site-map",
                                                        "io=RegularIO,clb=core,memory=memoryDmux"]),
     ("small.xml", dict(size=(9, 7), format="vpr"), ["--size", "9x7", "--format", "vpr"]),
+    ("repeated.xml", dict(size=3), ["--size", "3"]),
+    ("repeated.xml", dict(size=3, keep_repeated_blocks=True), ["--size", "3", "--keep-repeated-blocks"]),
     ("two_layouts.xml", dict(layout="stacked", die=1), ["--layout", "stacked", "--die", "1"]),
     # The PLL stands on an I/O tile: an overlap, in both.
     ("tiny.chipdb", dict(extra_cells=True), ["--extra-cells"]),
@@ -47,6 +49,24 @@ def built(path, **options):
 def test_the_grid_of_an_imported_file_is_the_tools(name, options, tool):
     path = str(FIXTURES / name)
     assert built(path, **options).report(tiles=True) == tool_report(path, options=tool)
+
+
+def test_ctrl_c_interrupts_a_long_layout(tmp_path):
+    # Sixty fills of a 3000 x 3000 grid take seconds; the interrupt, raised
+    # as a signal would be, stops the build at the reader's next poll.
+    import _thread
+    import threading
+    tags = "".join(f'<fill type="{"ab"[i % 2]}" priority="{i}"/>' for i in range(60))
+    path = tmp_path / "long.xml"
+    path.write_text('<architecture><tiles><tile name="a"/><tile name="b"/></tiles><layout>'
+                    f'<auto_layout>{tags}</auto_layout></layout></architecture>')
+    timer = threading.Timer(0.2, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            vorkel.load(str(path), size=3000)
+    finally:
+        timer.cancel()
 
 
 def test_a_real_chip_database_builds_the_tools_grid():

@@ -55,9 +55,9 @@ namespace {
 // The options of the importers: the format, the choice of a VPR layout, the
 // iCE40 extra cells, the renaming of site types and the JSON written back.
 struct import_options {
-    std::string format, layout, size, site_map, write_arch;
+    std::string format, layout, size, site_map, write_arch, max_layout_work;
     std::int32_t die = 0;
-    bool list_layouts = false, extra_cells = false;
+    bool list_layouts = false, extra_cells = false, keep_repeated_blocks = false;
 };
 
 void add_import_options(CLI::App& app, import_options& o)
@@ -70,6 +70,12 @@ void add_import_options(CLI::App& app, import_options& o)
     app.add_option("--size", o.size, "build the auto layout of a VPR architecture at W x H (H from the aspect ratio)")
         ->type_name("W[xH]");
     app.add_option("--die", o.die, "build die N of a layered VPR layout (default 0)")->type_name("N");
+    app.add_flag("--keep-repeated-blocks", o.keep_repeated_blocks,
+                 "VPR: a type placed again at the root of its own block keeps that block (VPR empties it)");
+    app.add_option("--max-layout-work", o.max_layout_work,
+                   "VPR: cells the layout's tags may visit at most (default " +
+                       amount_text(import::vpr_choice{}.max_layout_work) + ")")
+        ->type_name("N");
     app.add_option("--site-map", o.site_map, "rename imported site types, e.g. io=RegularIO,clb=core")
         ->type_name("FROM=TO,...");
     app.add_flag("--extra-cells", o.extra_cells, "iCE40: one site type per .extra_cell name (PLL, SPRAM, ...)");
@@ -94,6 +100,9 @@ read_request import_request(const import_options& o, const std::string& path, st
     r.vpr.layout = o.layout;
     r.vpr.die = o.die;
     r.vpr.max_cells = max_cells;
+    r.vpr.keep_repeated_blocks = o.keep_repeated_blocks;
+    if (!o.max_layout_work.empty())
+        r.vpr.max_layout_work = parse_amount("--max-layout-work", o.max_layout_work);
     if (!o.size.empty()) {
         const layout_size size = parse_size(o.size);
         r.vpr.width = size.width;

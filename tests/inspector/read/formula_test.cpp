@@ -46,6 +46,7 @@ TEST(Formula, ErrorsSayWhereAndWhy)
         {"2147483647 + 1", "outside 32 bits"},
         {"65536 * 65536", "outside 32 bits"},
         {"lcm(65536, 65537)", "outside 32 bits"},
+        {"gcd(0 - 2147483647 - 1, 0)", "result 2147483648 outside 32 bits"},
         {"x + 1", "unknown name 'x'"},
         {"min(1)", "min takes two arguments"},
         {"max 1, 2", "expected '(' after max"},

@@ -75,7 +75,7 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{two, "--layout", "small"}, 0, "io 2 16 16 16\nclb 1 8 8 8"},
         {{two, "--layout", "stacked"}, 0, "io 0 0 0 0\nclb 1 25 25 25"},
         {{two, "--layout", "stacked", "--die", "1"}, 0, "io 1 6 6 6\nclb 0 0 0 0"},
-        {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2"},
+        {{two, "--layout", "stacked", "--die", "2"}, 2, "--die 2: there is no die 2; the layout's dies: 0 1"},
         {{fixtures + "small.xml", "--size", "12"}, 0, "bounds: x 0..11, y 0..7"},
         {{fixtures + "small.xml", "--size", "12x5"}, 0, "bounds: x 0..11, y 0..4"},
         {{fixtures + "small.xml", "--size", "0"}, 2, "--size 0: expected W or WxH"},
@@ -87,12 +87,36 @@ TEST(ImportTool, ChoosesTheLayoutOrAsks)
         {{fixtures + "tiny.chipdb", "--max-input-bytes", "100"}, 3, "the input is longer than 100 bytes"},
         {{fixtures + "tiny.chipdb", "--size", "10"}, 2, "--size and --die choose the grid of a VPR architecture"},
         {{fixtures + "small.xml", "--size", "10", "--extra-cells"}, 2, "--extra-cells reads the extra cells of an iCE40"},
-        {{two, "--layout", "small", "--die", "1"}, 2, "has one die, 0"},
+        {{two, "--layout", "small", "--die", "1"}, 2, "--die 1: there is no die 1; the layout's dies: 0"},
     };
     // clang-format on
     for (const auto& c : cases) {
         const outcome o = grid(c.args);
         EXPECT_EQ(o.status, c.status) << c.args[1] << ": " << o.err;
+        EXPECT_TRUE(has(squeezed(o.out + o.err), c.part)) << o.out << o.err;
+    }
+}
+
+TEST(ImportTool, ARepeatedBlockIsEmptiedUnlessKeptAndTheLayoutsWorkIsLimited)
+{
+    const std::string repeated = fixtures + "repeated.xml";
+    // clang-format off
+    struct { std::vector<std::string> args; int status; const char* part; } cases[] = {
+        {{repeated, "--size", "3"}, 0, "pad 1 1 1 1"},
+        {{repeated, "--size", "3"}, 0,
+         "repeated.xml:11: <perimeter type=\"pad\">: 8 cells of pad emptied, as VPR does: the same type placed again "
+         "at its own root"},
+        {{repeated, "--size", "3", "--keep-repeated-blocks"}, 0, "pad 2 5 5 5"},
+        {{repeated, "--size", "3", "--keep-repeated-blocks"}, 0, "finds pad already at 8 of its roots"},
+        {{repeated, "--size", "100", "--max-layout-work", "10K"}, 3,
+         "the layout's tags visit more than 10240 cells, more than --max-layout-work allows"},
+        {{repeated, "--size", "100", "--max-layout-work", "1M"}, 0, "pad 1 9,604 9,604"},
+        {{fixtures + "tiny.chipdb", "--keep-repeated-blocks"}, 2, "--keep-repeated-blocks reads the layout of a VPR"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const outcome o = grid(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args.back() << ": " << o.err;
         EXPECT_TRUE(has(squeezed(o.out + o.err), c.part)) << o.out << o.err;
     }
 }

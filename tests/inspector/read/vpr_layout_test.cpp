@@ -5,8 +5,10 @@
 //   I io 1 x 1   C clb 1 x 1   R ram 1 x 2   B big 2 x 2
 #include <gtest/gtest.h>
 
+#include "read/stepped_cover.h"
 #include "read/vpr_reader.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,19 +123,83 @@ const grid_case grid_cases[] = {
      R"t(<fill type="EMPTY" priority="5"/>
         <single type="io" x="2" y="0" priority="6"/>)t",
      "..I\n", ""},
-    {"fill and perimeter of one type keep the fill's blocks, with a warning", 3, 3,
+    {"a perimeter over a fill of its own type empties the edge: the same type at its own root", 3, 3,
      R"t(<fill type="clb" priority="1"/>
         <perimeter type="clb" priority="2"/>)t",
-     "CCC\n"
-     "CCC\n"
-     "CCC\n", "finds clb already at 8 of its roots"},
+     "...\n"
+     ".C.\n"
+     "...\n", "8 cells of clb emptied, as VPR does: the same type placed again at its own root"},
+    {"a fill over a single of its own type leaves the single's cell empty", 3, 2,
+     R"t(<single type="clb" x="1" y="1" priority="1"/>
+        <fill type="clb" priority="10"/>)t",
+     "C.C\n"
+     "CCC\n", "1 cells of clb emptied"},
+    {"a ram again at its own root empties both its cells, and they are free for a later tag", 2, 2,
+     R"t(<single type="ram" x="0" y="0" priority="5"/>
+        <single type="ram" x="0" y="0" priority="5"/>
+        <single type="clb" x="1" y="0" priority="5"/>
+        <fill type="io" priority="1"/>)t",
+     "II\n"
+     "IC\n", "2 cells of ram emptied"},
+    {"fill, perimeter of the same type at the same priority, EMPTY corners: one tile at 3 x 3", 3, 3,
+     R"t(<fill type="clb" priority="1"/>
+        <perimeter type="clb" priority="1"/>
+        <corners type="EMPTY" priority="3"/>)t",
+     "...\n"
+     ".C.\n"
+     "...\n", "8 cells of clb emptied"},
+    {"EMPTY meeting EMPTY changes nothing and warns nothing", 2, 2,
+     R"t(<fill type="EMPTY" priority="1"/>
+        <corners type="EMPTY" priority="2"/>
+        <fill type="clb" priority="1"/>)t",
+     "..\n"
+     "..\n", ""},
     {"a tag starting beyond the grid is skipped with a warning", 2, 2,
      R"t(<col type="clb" startx="5" priority="1"/>)t",
      "..\n"
      "..\n", "beyond the 2 x 2 grid: skipped"},
+    {"the start is checked before the end: a region starting beyond the grid is skipped", 4, 2,
+     R"t(<region type="clb" startx="5" endx="3" priority="1"/>)t",
+     "....\n"
+     "....\n", "<region type=\"clb\">: starts at (5, 0), beyond the 4 x 2 grid: skipped"},
+    {"a col starting above a grid 1 high is skipped, naming its own starty", 3, 1,
+     R"t(<col type="clb" startx="0" starty="1" priority="1"/>)t",
+     "...\n", "<col type=\"clb\">: starts at (0, 1), beyond the 3 x 1 grid: skipped"},
+    {"a negative startx without repeatx places nothing: no copy a grid further on", 10, 2,
+     R"t(<col type="clb" startx="0-3" priority="1"/>)t",
+     "..........\n"
+     "..........\n", "starts at (-3, 0), beyond the 10 x 2 grid: skipped"},
+    {"a negative start with a repeat is skipped too", 6, 2,
+     R"t(<col type="clb" startx="0-1" repeatx="2" priority="1"/>)t",
+     "......\n"
+     "......\n", "starts at (-1, 0)"},
+    {"a negative starty of a row", 3, 10,
+     R"t(<row type="clb" starty="0-7" priority="1"/>)t",
+     "...\n...\n...\n...\n...\n...\n...\n...\n...\n...\n", "starts at (0, -7)"},
+    {"a region wholly left of the grid", 10, 1,
+     R"t(<region type="clb" startx="0-25" endx="0-20" priority="1"/>)t",
+     "..........\n", "starts at (-25, 0)"},
+    {"a negative starty of a col of rams places no shifted column", 2, 6,
+     R"t(<col type="ram" startx="0" starty="0-11" priority="1"/>)t",
+     "..\n..\n..\n..\n..\n..\n", "starts at (0, -11)"},
+    {"a start two billion below the grid costs nothing", 3, 4,
+     R"t(<col type="ram" startx="1" starty="0-2000000001" priority="1"/>)t",
+     "...\n...\n...\n...\n", "starts at (1, -2000000001)"},
     {"a single beyond the grid is skipped with a warning", 2, 1,
      R"t(<single type="clb" x="2" y="0" priority="1"/>)t",
      "..\n", "beyond the 2 x 1 grid: skipped"},
+    {"a single at a negative position is skipped with the same warning", 2, 1,
+     R"t(<single type="clb" x="0-1" y="0" priority="1"/>)t",
+     "..\n", "<single type=\"clb\">: at (-1, 0), beyond the 2 x 1 grid: skipped"},
+    {"an interposer cut places nothing; one outside the grid is noted", 3, 1,
+     R"t(<fill type="clb" priority="1"/>
+        <interposer_cut x="W / 2"><interdie_wire sg_name="s" sg_link="L" offset_start="1" offset_end="1" offset_increment="1" num="4"/></interposer_cut>
+        <interposer_cut y="H + 1"/>)t",
+     "CCC\n", "<interposer_cut>: the cut at y = 2 lies outside the 3 x 1 grid"},
+    {"a perimeter on a grid 1 wide is its two side columns, the same cells: emptied", 1, 2,
+     R"t(<perimeter type="io" priority="1"/>)t",
+     ".\n"
+     ".\n", "its top and bottom rows start at x = 1, beyond the 1 x 2 grid: skipped"},
     {"formulas: truncating division and remainder, min, max, gcd, lcm", 6, 3,
      R"t(<single type="clb" x="W / 3" y="min(H, 2)" priority="1"/>
         <single type="io" x="max(W - 1, 0) % 4" y="(H - 1) / 2 * 2" priority="1"/>
@@ -184,6 +250,59 @@ TEST(VprLayout, EachRuleBuildsItsHandWorkedGrid)
     }
 }
 
+TEST(VprLayout, KeepRepeatedBlocksKeepsTheBlockAtTheHigherPriority)
+{
+    // The same fixtures as VPR's emptying above, read with the block kept.
+    vpr_choice keep;
+    keep.keep_repeated_blocks = true;
+    const imported_arch a = read_vpr("k.xml", fixed(3, 3, R"t(<fill type="clb" priority="1"/>
+        <perimeter type="clb" priority="2"/>)t"),
+                                     keep);
+    EXPECT_EQ(draw(a, 3, 3), "CCC\nCCC\nCCC\n");
+    EXPECT_NE(warnings(a).find("finds clb already at 8 of its roots and keeps those blocks"), std::string::npos)
+        << warnings(a);
+    // Kept at the later tag's priority: the io at 2 cannot take a kept cell.
+    const imported_arch b = read_vpr("k.xml", fixed(2, 1, R"t(<fill type="clb" priority="1"/>
+        <single type="clb" x="0" y="0" priority="3"/>
+        <fill type="io" priority="2"/>)t"),
+                                     keep);
+    EXPECT_EQ(draw(b, 2, 1), "CI\n");
+}
+
+TEST(VprLayout, TheLayoutsWorkIsBoundedAndCanBeStopped)
+{
+    const std::string fills = fixed(10, 10, R"t(<fill type="clb" priority="1"/>
+        <fill type="io" priority="2"/>
+        <fill type="clb" priority="3"/>)t");
+    vpr_choice tight;
+    tight.max_layout_work = 250; // two fills of 100 cells and their tags fit, not three
+    try {
+        read_vpr("w.xml", fills, tight);
+        ADD_FAILURE() << "a layout past its work limit built";
+    } catch (const limit_error& e) {
+        EXPECT_NE(std::string(e.what()).find("w.xml:10: <fill type=\"clb\">: the layout's tags visit more than 250 "
+                                             "cells, more than --max-layout-work allows"),
+                  std::string::npos)
+            << e.what();
+    }
+    tight.max_layout_work = 303;
+    EXPECT_EQ(read_vpr("w.xml", fills, tight).arch.sites[1].locs.size(), 1u);
+
+    // The poll is called while a long layout is built, and what it throws stops the build.
+    struct stop { };
+    vpr_choice stopped;
+    int polls = 0;
+    stopped.poll = [&] {
+        if (++polls == 2)
+            throw stop{};
+    };
+    const std::string large = architecture(R"t(<auto_layout><fill type="clb" priority="1"/>
+        <fill type="io" priority="2"/></auto_layout>)t");
+    stopped.width = 3000;
+    EXPECT_THROW(read_vpr("s.xml", large, stopped), stop);
+    EXPECT_EQ(polls, 2);
+}
+
 TEST(VprLayout, SiteTypesAreTheTilesInOrderWithTheirSizes)
 {
     const imported_arch a = read_vpr("f.xml", fixed(4, 4, R"t(<single type="big" x="1" y="1" priority="1"/>)t"), {});
@@ -210,6 +329,78 @@ TEST(VprLayout, AColWithRepeatIsOneArray)
               (std::vector<int>{2, 1, 8, 2, 5, 10}));
 }
 
+TEST(VprLayout, TheGridsCoverIsTheCoverOfItsRoots)
+{
+    // Types that fill much of the grid are covered on the grid itself; the
+    // arrays must be those the cover of the list of their roots makes.
+    std::string regions;
+    for (int i = 0; i < 5; ++i)
+        regions += "<region type=\"big\" startx=\"W * " + std::to_string(i) + " / 5 + 1\" endx=\"W * " +
+                   std::to_string(i) + " / 5 + 4\" starty=\"" + std::to_string(i) + "\" endy=\"H - 1 - " +
+                   std::to_string(i) + "\" priority=\"20\"/>";
+    const std::string layouts[] = {
+        R"t(<perimeter type="io" priority="100"/><corners type="EMPTY" priority="101"/><fill type="clb" priority="10"/>
+            <col type="ram" startx="2" repeatx="4" starty="1" priority="20"/>)t",
+        R"t(<fill type="clb" priority="1"/><region type="ram" startx="1" endx="W - 2" incrx="3" starty="2" incry="5"
+            repeaty="11" endy="6" priority="2"/><single type="io" x="W / 2" y="H / 2" priority="9"/>)t",
+        "<perimeter type=\"io\" priority=\"100\"/><fill type=\"clb\" priority=\"10\"/>" + regions,
+        R"t(<row type="ram" starty="0" repeaty="3" incrx="2" priority="1"/><col type="clb" startx="1" repeatx="5" priority="2"/>
+            <region type="io" startx="3" endx="W - 3" starty="4" endy="H - 3" incrx="2" priority="3"/>)t",
+    };
+    // And layouts of random tags, from a fixed seed.
+    std::mt19937 pick(26);
+    const auto any = [&](int n) { return std::to_string(std::uniform_int_distribution<int>(0, n - 1)(pick)); };
+    const char* type_names[] = {"io", "clb", "ram", "big", "EMPTY"};
+    std::vector<std::pair<std::string, int>> cases;
+    for (const std::string& tags : layouts)
+        for (const int side : {7, 23, 64})
+            cases.push_back({tags, side});
+    for (int round = 0; round < 150; ++round) {
+        std::string tags;
+        for (int t = 0, n = 1 + round % 6; t < n; ++t) {
+            const std::string type =
+                std::string("type=\"") + type_names[std::stoi(any(5))] + "\" priority=\"" + any(4) + "\"";
+            switch (std::stoi(any(4))) {
+            case 0:
+                tags += "<fill " + type + "/>";
+                break;
+            case 1:
+                tags += "<col " + type + " startx=\"" + any(6) + "\" repeatx=\"" +
+                        std::to_string(2 + std::stoi(any(5))) + "\"/>";
+                break;
+            case 2:
+                tags += "<region " + type + " startx=\"" + any(5) + "\" incrx=\"" +
+                        std::to_string(2 + std::stoi(any(3))) + "\" starty=\"" + any(5) + "\" incry=\"" +
+                        std::to_string(2 + std::stoi(any(3))) + "\"/>";
+                break;
+            default:
+                tags += "<single " + type + " x=\"" + any(20) + "\" y=\"" + any(20) + "\"/>";
+            }
+        }
+        cases.push_back({tags, 5 + std::stoi(any(36))});
+    }
+    for (const auto& [tags, side] : cases) {
+        {
+            const imported_arch a = read_vpr("c.xml", fixed(side, side + 3, tags), {});
+            for (const site_description& s : a.arch.sites) {
+                std::vector<coord_t> roots;
+                for (const siteLoc& l : s.locs)
+                    for (int i = 0; i < l.xCount; ++i)
+                        for (int j = 0; j < l.yCount; ++j)
+                            roots.push_back({l.xStart + i * l.xStep, l.yStart + j * l.yStep});
+                const std::vector<siteLoc> listed = cover_points(roots);
+                ASSERT_EQ(listed.size(), s.locs.size()) << s.name << " at " << side << ": " << tags;
+                for (std::size_t k = 0; k < listed.size(); ++k)
+                    EXPECT_EQ((std::vector<int>{listed[k].xStart, listed[k].yStart, listed[k].xStep, listed[k].yStep,
+                                                listed[k].xCount, listed[k].yCount}),
+                              (std::vector<int>{s.locs[k].xStart, s.locs[k].yStart, s.locs[k].xStep, s.locs[k].yStep,
+                                                s.locs[k].xCount, s.locs[k].yCount}))
+                        << s.name << " array " << k << " at " << side;
+            }
+        }
+    }
+}
+
 TEST(VprLayout, AutoLayoutTakesItsSizeFromTheCommandLine)
 {
     // Height from the aspect ratio (width / height), rounded to nearest.
@@ -230,6 +421,16 @@ TEST(VprLayout, AutoLayoutTakesItsSizeFromTheCommandLine)
     }
 }
 
+std::string message(const std::string& text, const vpr_choice& choice = {})
+{
+    try {
+        read_vpr("bad.xml", text, choice);
+    } catch (const input_error& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
 TEST(VprLayout, LayeredLayoutBuildsTheChosenDie)
 {
     const std::string text = architecture(R"t(<fixed_layout name="stack" width="3" height="2">
@@ -241,9 +442,24 @@ TEST(VprLayout, LayeredLayoutBuildsTheChosenDie)
     EXPECT_EQ(draw(read_vpr("l.xml", text, {}), 3, 2), "CCC\nCCC\n");
     EXPECT_EQ(draw(read_vpr("l.xml", text, die1), 3, 2), "..I\n...\n");
     EXPECT_EQ(list_vpr_layouts("l.xml", text), std::vector<std::string>{"fixed \"stack\" 3 x 2, dies 0 1"});
+    // A cut beside the layers is read and checked too.
+    const std::string cut = architecture(R"t(<fixed_layout name="stack" width="3" height="2">
+      <layer die="0"><fill type="clb" priority="1"/></layer>
+      <interposer_cut y="H"/>
+    </fixed_layout>)t");
+    const imported_arch with_cut = read_vpr("l.xml", cut, {});
+    EXPECT_EQ(draw(with_cut, 3, 2), "CCC\nCCC\n");
+    EXPECT_NE(warnings(with_cut).find("<interposer_cut>: the cut at y = 2 lies outside the 3 x 2 grid"),
+              std::string::npos)
+        << warnings(with_cut);
     vpr_choice die2;
     die2.die = 2;
-    EXPECT_THROW(read_vpr("l.xml", text, die2), input_error);
+    EXPECT_NE(message(text, die2).find("bad.xml: --die 2: there is no die 2; the layout's dies: 0 1"),
+              std::string::npos)
+        << message(text, die2);
+    EXPECT_NE(message(fixed(2, 2, ""), die1).find("--die 1: there is no die 1; the layout's dies: 0"),
+              std::string::npos)
+        << message(fixed(2, 2, ""), die1);
     const std::string twice = architecture(R"t(<fixed_layout name="t" width="3" height="2">
       <layer die="0"/><layer die="0"/></fixed_layout>)t");
     const std::string mixed = architecture(R"t(<fixed_layout name="m" width="3" height="2">
@@ -260,16 +476,6 @@ TEST(VprLayout, LayeredLayoutBuildsTheChosenDie)
                   std::string::npos)
             << e.what();
     }
-}
-
-std::string message(const std::string& text, const vpr_choice& choice = {})
-{
-    try {
-        read_vpr("bad.xml", text, choice);
-    } catch (const input_error& e) {
-        return e.what();
-    }
-    return "(accepted)";
 }
 
 TEST(VprLayout, BadInputNamesFileLineElementAndAttribute)
@@ -307,6 +513,75 @@ TEST(VprLayout, BadInputNamesFileLineElementAndAttribute)
     for (const auto& c : cases)
         EXPECT_NE(message(fixed(4, 4, c.tags)).find(c.expected), std::string::npos)
             << c.what << ": " << message(fixed(4, 4, c.tags));
+}
+
+TEST(VprLayout, WhatVprRefusesIsRefused)
+{
+    // clang-format off
+    struct { const char* what; std::string text; const char* expected; } cases[] = {
+        {"a perimeter on a grid 2 wide", fixed(2, 4, R"t(<perimeter type="io" priority="1"/>)t"),
+         "bad.xml:8: <perimeter type=\"io\">: on a grid 2 wide the top and bottom rows between the side columns "
+         "would run from startx 1 to endx W - 2 = 0, an end before its start"},
+        {"an unknown attribute on a fixed layout",
+         architecture(R"t(<fixed_layout name="f" width="2" height="2" foo="1"/>)t"),
+         "<fixed_layout name=\"f\">: attribute foo is not one of <fixed_layout>'s"},
+        {"an unknown attribute on an auto layout", architecture(R"t(<auto_layout ratio="2"/>)t"),
+         "<auto_layout>: attribute ratio is not one of <auto_layout>'s"},
+        {"an unknown attribute on a layer",
+         architecture(R"t(<fixed_layout name="f" width="2" height="2"><layer die="0" z="1"/></fixed_layout>)t"),
+         "<layer die=\"0\">: attribute z is not one of <layer>'s"},
+        {"a type given twice", fixed(2, 2, R"t(<fill type="clb" type="io" priority="1"/>)t"),
+         "<fill type=\"clb\">: attribute type given twice"},
+        {"a formula given twice", fixed(2, 2, R"t(<col type="clb" startx="0" startx="1" priority="1"/>)t"),
+         "attribute startx given twice"},
+        {"a size given twice", architecture(R"t(<fixed_layout name="f" width="2" width="3" height="2"/>)t"),
+         "attribute width given twice"},
+        {"a cut along both axes", fixed(2, 2, R"t(<interposer_cut x="1" y="1"/>)t"),
+         "<interposer_cut>: give x or y, not both"},
+        {"a cut along neither", fixed(2, 2, R"t(<interposer_cut/>)t"),
+         "<interposer_cut>: attribute x or y is required"},
+        {"a cut's formula", fixed(2, 2, R"t(<interposer_cut x="W / 0"/>)t"),
+         "<interposer_cut> attribute x=\"W / 0\": division by zero"},
+        {"a cut with a type", fixed(2, 2, R"t(<interposer_cut x="1" type="clb"/>)t"),
+         "attribute type is not one of <interposer_cut>'s"},
+        {"a cut holding another element", fixed(2, 2, R"t(<interposer_cut x="1"><fill type="clb" priority="1"/></interposer_cut>)t"),
+         "<fill type=\"clb\">: expected <interdie_wire> inside <interposer_cut>"},
+        {"a wire without its link", fixed(2, 2, R"t(<interposer_cut x="1"><interdie_wire sg_name="s"/></interposer_cut>)t"),
+         "<interdie_wire>: attribute sg_link is required"},
+        {"a wire's unknown attribute", fixed(2, 2, R"t(<interposer_cut x="1"><interdie_wire sg_name="s" sg_link="L" len="2"/></interposer_cut>)t"),
+         "attribute len is not one of <interdie_wire>'s"},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_NE(message(c.text).find(c.expected), std::string::npos) << c.what << ": " << message(c.text);
+}
+
+TEST(VprLayout, AnAspectRatioThatGivesNoIntegerHeightIsRefused)
+{
+    for (const char* ratio : {"1e-300", "2.32830643653863e-10"}) {
+        vpr_choice size;
+        size.width = 65536;
+        const std::string m = message(architecture(std::string("<auto_layout aspect_ratio=\"") + ratio +
+                                                   "\"><fill type=\"clb\" priority=\"1\"/></auto_layout>"),
+                                      size);
+        EXPECT_NE(m.find("--size 65536 with the aspect ratio"), std::string::npos) << ratio << ": " << m;
+        EXPECT_NE(m.find("gives a height beyond 32 bits"), std::string::npos) << m;
+    }
+}
+
+TEST(VprLayout, TextInAnotherEncodingIsReadOnlyWhenItIsAscii)
+{
+    const auto declared = [](const std::string& encoding, const std::string& tile) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<architecture><tiles><tile name=\"" + tile +
+               "\"/></tiles><layout><fixed_layout name=\"f\" width=\"1\" height=\"1\"><fill type=\"" + tile +
+               "\" priority=\"1\"/></fixed_layout></layout></architecture>\n";
+    };
+    EXPECT_EQ(message(declared("ISO-8859-1", "caf\xe9")),
+              "bad.xml:2: the file declares the encoding ISO-8859-1 and holds bytes beyond ASCII; the reader takes "
+              "UTF-8: convert the file (iconv -f ISO-8859-1 -t UTF-8)");
+    EXPECT_NE(message(declared("windows-1252", "\x80")).find("declares the encoding windows-1252"), std::string::npos);
+    EXPECT_EQ(message(declared("ISO-8859-1", "cafe")), "(accepted)");
+    EXPECT_EQ(message(declared("UTF-8", "caf\xc3\xa9")), "(accepted)");
 }
 
 TEST(VprLayout, TileTypesAreChecked)
