@@ -248,23 +248,47 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
         requests.push_back(r);
     };
     auto as_is = [](import::read_request&) {};
-    add(fixtures + "small.xml", [](import::read_request& r) { r.vpr.width = 12; });
-    add(fixtures + "small.xml", [](import::read_request& r) {
-        r.vpr.width = 30;
-        r.vpr.height = 7;
-    });
-    add(fixtures + "two_layouts.xml", [](import::read_request& r) { r.vpr.layout = "small"; });
-    add(fixtures + "two_layouts.xml", [](import::read_request& r) {
-        r.vpr.layout = "stacked";
-        r.vpr.die = 1;
-    });
-    add(fixtures + "tiny.chipdb", as_is);
-    add(fixtures + "tiny.chipdb", [](import::read_request& r) { r.icebox.extra_cells = true; });
+    // Every layout of every VPR fixture the reader takes (an auto layout at
+    // two sizes, a fixed one at each of its dies), every chip database.
+    for (const std::string& path : files_in(fixtures, "", ".xml")) {
+        import::read_request r;
+        r.path = path;
+        std::vector<std::string> layouts;
+        try {
+            layouts = import::list_layouts(r);
+        } catch (const input_error&) {
+            continue; // a fixture of a form the reader refuses, with its message
+        }
+        for (const std::string& line : layouts) {
+            if (line.rfind("auto", 0) == 0) {
+                add(path, [](import::read_request& q) { q.vpr.width = 12; });
+                add(path, [](import::read_request& q) {
+                    q.vpr.width = 30;
+                    q.vpr.height = 7;
+                });
+                continue;
+            }
+            const std::size_t open = line.find('"'), close = line.find('"', open + 1);
+            const std::string name = line.substr(open + 1, close - open - 1);
+            const std::size_t dies = line.find(", dies ");
+            std::istringstream numbers(dies == std::string::npos ? "0" : line.substr(dies + 7));
+            for (std::int32_t die = 0; numbers >> die;)
+                add(path, [&](import::read_request& q) {
+                    q.vpr.layout = name;
+                    q.vpr.die = die;
+                });
+        }
+    }
+    for (const std::string& chip : files_in(fixtures, "", ".chipdb")) {
+        add(chip, as_is);
+        add(chip, [](import::read_request& r) { r.icebox.extra_cells = true; });
+    }
     const std::vector<std::string> chips = files_in("/usr/share/fpga-icestorm/chipdb", "chipdb-", ".txt");
     for (const std::string& chip : chips)
         add(chip, as_is);
     for (const std::string& example : files_in(source_dir + "/examples", "", ".json"))
         add(example, as_is);
+    EXPECT_GE(requests.size(), 8u) << "the fixtures were found";
     if (chips.empty())
         GTEST_SKIP() << "no iCE40 chip databases in /usr/share/fpga-icestorm/chipdb (Debian's fpga-icestorm-chipdb)";
 
@@ -275,7 +299,8 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
         const auto a = built(std::move(read));
         const auto b = built(read_arch_text("written.json", written.str()));
         const grid_diff d = diff_grids(a->view(), b->view());
-        const std::string what = r.path + (r.vpr.layout.empty() ? "" : " " + r.vpr.layout);
+        const std::string what =
+            r.path + (r.vpr.layout.empty() ? "" : " " + r.vpr.layout + " die " + std::to_string(r.vpr.die));
         EXPECT_TRUE(d.locations.empty()) << what;
         EXPECT_TRUE(d.tiles.empty()) << what;
         EXPECT_TRUE(d.tile_numbering.same) << what;
