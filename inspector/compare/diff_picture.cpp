@@ -257,6 +257,7 @@ void write_diff_html(std::ostream& out, const built_grid& a, const built_grid& b
              "Here a holds " + held_text(d, held_a) + ", b holds " + held_text(d, held_b) + " (" + texts[k] + ").",
              import::cover_points(std::move(tiles))});
     }
+    layer.unmarked = "Here a and b both hold {site}.";
     const std::vector<lookup_answer> none;
     write_html(out, u.view(), page_options{none, &layer});
 }

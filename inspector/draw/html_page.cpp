@@ -108,7 +108,8 @@ void write_layer(std::ostream& out, const page_layer* layer)
         out << "null";
         return;
     }
-    out << "{\"title\":" << quoted(layer->title) << ",\"pale\":" << boolean(layer->pale) << ",\"lines\":[";
+    out << "{\"title\":" << quoted(layer->title) << ",\"pale\":" << boolean(layer->pale)
+        << ",\"unmarked\":" << quoted(layer->unmarked) << ",\"lines\":[";
     for (std::size_t i = 0; i < layer->lines.size(); ++i)
         out << (i ? "," : "") << quoted(layer->lines[i]);
     out << "],\"kinds\":[";

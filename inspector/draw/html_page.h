@@ -30,6 +30,9 @@ struct page_layer {
     bool pale = false;
     std::vector<kind> kinds;
     std::vector<group> groups;
+    // The readout's note on an occupied tile no group holds, "{site}" the
+    // tile's site type.
+    std::string unmarked;
 };
 
 struct page_options {

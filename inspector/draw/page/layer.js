@@ -28,8 +28,14 @@ class Layer {
     });
   }
 
-  // The notes of a tile's groups, for the readout.
-  notesAt(tx, ty) { return (this.at.get(key(tx, ty)) || []).map((g) => this.data.groups[g].note); }
+  // The notes of a tile's groups, for the readout; on an occupied tile no
+  // group holds, the layer's note for it, with the tile's site type (its
+  // name as the page shows it).
+  notesAt(tx, ty, siteName) {
+    const held = this.at.get(key(tx, ty));
+    if (held) return held.map((g) => this.data.groups[g].note);
+    return siteName && this.data.unmarked ? [this.data.unmarked.replace('{site}', siteName)] : [];
+  }
 
   kindAt(tx, ty) {
     const g = this.at.get(key(tx, ty));
