@@ -83,9 +83,6 @@ py::tuple compared(const architecture& a, const architecture& b, bool align)
 
 } // namespace
 
-void bind_diff(py::module_& m)
-{
-    m.def("_diff", &compared, py::arg("a"), py::arg("b"), py::arg("align"));
-}
+void bind_diff(py::module_& m) { m.def("_diff", &compared, py::arg("a"), py::arg("b"), py::arg("align")); }
 
 } // namespace vorkel::python

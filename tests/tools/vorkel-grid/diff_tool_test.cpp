@@ -151,8 +151,8 @@ TEST(VorkelGridDiff, ThePictureMarksWhatDiffers)
 
     // 1000 x 667 against 1010 x 673 tiles: the new ring and edges are a few
     // runs of blocks.
-    ASSERT_EQ(grid({small, small, "--size", "1000", "--diff", "--size", "1010", "--svg", dir + "/big.svg", "-q"}).status,
-              1);
+    ASSERT_EQ(
+        grid({small, small, "--size", "1000", "--diff", "--size", "1010", "--svg", dir + "/big.svg", "-q"}).status, 1);
     ASSERT_EQ(grid({small, "--size", "1010", "--svg", dir + "/one.svg", "-q"}).status, 0);
     const std::string big = slurp(dir + "/big.svg");
     EXPECT_LT(big.size(), slurp(dir + "/one.svg").size() * 3 / 2);
