@@ -191,7 +191,7 @@ void write_groups_text(std::ostream& out, const grid_diff& d, const point_differ
             write_arrays_text(out, g.arrays);
             if (points)
                 for (const coord_t& c : g.points)
-                    out << "    " << position(c) << "\n";
+                    out << "      " << position(c) << "\n";
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,34 @@ bool has(const std::string& text, const std::string& part)
         if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
             squeezed += c;
     return squeezed.find(part) != std::string::npos;
+}
+
+void expect_golden(const std::string& name, const std::string& actual)
+{
+    const std::string path = source_dir + "/tests/tools/vorkel-grid/golden/" + name;
+    if (std::getenv("VORKEL_UPDATE_GOLDEN") != nullptr)
+        spill(path, actual);
+    EXPECT_EQ(actual, slurp(path)) << "golden " << path;
+}
+
+// The text and the JSON as docs/comparing.md shows them, paths relative to
+// the source tree.
+TEST(VorkelGridDiff, OutputsMatchTheirGoldens)
+{
+    const std::string small = "tests/inspector/read/fixtures/small.xml";
+    // clang-format off
+    struct { std::vector<std::string> args; const char* golden; } const cases[] = {
+        {{small, small, "--size", "6", "--diff", "--size", "8"}, "diff-two-sizes.txt"},
+        {{small, small, "--size", "6", "--diff", "--size", "8", "--json"}, "diff-two-sizes.json.txt"},
+        {{"tests/inspector/read/fixtures/tiny.chipdb", "tests/inspector/compare/fixtures/tiny_capture.json", "--diff",
+          "--site-map", "pio=RegularIO,gbuf=GlobalIO,plb=core,ebr=memoryDmux", "--align", "--tiles"}, "diff-capture.txt"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const outcome o = grid(c.args);
+        EXPECT_EQ(o.status, 1) << c.golden << ": " << o.err;
+        expect_golden(c.golden, o.out);
+    }
 }
 
 TEST(VorkelGridDiff, ExitStatusAsDiffs)
