@@ -554,7 +554,8 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
     app.failure_message([](const CLI::App* parsed, const CLI::Error& e) {
         return parse_message(*parsed, e) + " (see vorkel-grid --help)";
     });
-    // Everything after --diff is side b's import options.
+    // What follows the first --diff is parsed for side b's import options
+    // first; the words before it are the run's own.
     int own = argc;
     bool diffing = false;
     for (int i = 1; i < argc && !diffing; ++i)
