@@ -55,8 +55,8 @@ arch_description union_description(const built_grid& a, const grid_diff& d, std:
 
 union_grid::union_grid(const built_grid& a, const grid_diff& d)
 {
-    static thread_local std::stringbuf unheard;
-    build_ = std::make_unique<grid_build>(union_description(a, d, left_out_), build_flags{}, &unheard);
+    // The union's build is the picture's own: none of its text is shown.
+    build_ = std::make_unique<grid_build>(union_description(a, d, left_out_), build_flags{}, nullptr);
     const built_grid u = build_->view();
     auto mark = [&](coord_t loc, unsigned kind, std::int32_t in_a, std::int32_t in_b) {
         const coord_t t = u.lookup(loc).tile;
