@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 
@@ -76,6 +77,7 @@ void build_against_fill(benchmark::State& state, layout l, std::int32_t n, bool 
     fill_pass(touched.get(), cells);
 
     double build = 0, fresh = 0, warm = 0;
+    std::vector<double> rounds; // each round's build over its fresh fill
     for (auto _ : state) {
         const double t = seconds_of([&] { a.arch.expandSiteLocs(band, keep, merge); });
         a.arch.contractSiteLocs();
@@ -90,7 +92,15 @@ void build_against_fill(benchmark::State& state, layout l, std::int32_t n, bool 
         build += t;
         fresh += f;
         warm += w;
+        rounds.push_back(t / f);
     }
+    // The median of the rounds' ratios: a round that another process slowed
+    // moves it less than it moves the sums.
+    std::sort(rounds.begin(), rounds.end());
+    if (!rounds.empty())
+        state.counters["x_fresh_fill_median"] = rounds.size() % 2 == 1
+                                                    ? rounds[rounds.size() / 2]
+                                                    : (rounds[rounds.size() / 2 - 1] + rounds[rounds.size() / 2]) / 2;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["cells"] = static_cast<double>(a.arch.maxTileX + 1) * static_cast<double>(a.arch.maxTileY + 1);
     state.counters["x_fresh_fill"] = build / fresh;

@@ -33,35 +33,66 @@ struct lookup_setup {
     }
 };
 
-// The two lookup benchmarks spell out their loops on purpose: folded into one
-// template over per-probe callables, the compiler shapes the loops differently
-// and the pair no longer measures what a caller's loop costs.
+// Each loop is a function of its own, kept out of line, so that the
+// compiler shapes the library's loop and the baseline's alike, as a caller's
+// loop would be, and neither borrows from the benchmark around it.
 
-// getXY2TileXY against the same bounds test and two table reads, inline.
-void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
+[[gnu::noinline]] std::int64_t library_tile_loop(VorkelPl_arch& arch, const std::vector<coord_t>& probes)
+{
+    std::int64_t sum = 0;
+    for (const coord_t& c : probes) {
+        const coord_t tile = arch.getXY2TileXY(c);
+        sum += tile.x + tile.y;
+    }
+    return sum;
+}
+
+// The plain box test and the two table reads, inline.
+[[gnu::noinline]] std::int64_t inline_tile_loop(const VorkelPl_arch& arch, const std::vector<coord_t>& probes)
+{
+    std::int64_t sum = 0;
+    const std::int32_t* xt = arch.xToTileX;
+    const std::int32_t* yt = arch.yToTileY;
+    for (const coord_t& c : probes) {
+        const bool in = c.x >= arch.minX && c.x <= arch.maxX && c.y >= arch.minY && c.y <= arch.maxY;
+        sum += in ? xt[c.x] + yt[c.y] : -2;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] std::int64_t library_row_loop(const VorkelPl_arch& arch, const std::vector<coord_t>& probes)
+{
+    std::int64_t sum = 0;
+    for (const coord_t& c : probes)
+        sum += arch.getY2TileY(c.y);
+    return sum;
+}
+
+// The bound test and the one table read, inline.
+[[gnu::noinline]] std::int64_t inline_row_loop(const VorkelPl_arch& arch, const std::vector<coord_t>& probes)
+{
+    std::int64_t sum = 0;
+    const std::int32_t* yt = arch.yToTileY;
+    for (const coord_t& c : probes)
+        sum += c.y > arch.maxY ? -1 : yt[c.y];
+    return sum;
+}
+
+template <typename Measured, typename Baseline>
+void lookups_against_inline(benchmark::State& state, std::int32_t n, Measured measured, Baseline baseline)
 {
     lookup_setup setup(n);
     VorkelPl_arch& arch = setup.a.arch;
     double library = 0, plain = 0;
     for (auto _ : state) {
-        std::int64_t sum = 0;
-        auto measured = [&] {
-            for (const coord_t& c : setup.probes) {
-                const coord_t tile = arch.getXY2TileXY(c);
-                sum += tile.x + tile.y;
-            }
-            benchmark::DoNotOptimize(sum);
-        };
-        auto baseline = [&] {
-            const std::int32_t* xt = arch.xToTileX;
-            const std::int32_t* yt = arch.yToTileY;
-            for (const coord_t& c : setup.probes) {
-                const bool in = c.x >= arch.minX && c.x <= arch.maxX && c.y >= arch.minY && c.y <= arch.maxY;
-                sum += in ? xt[c.x] + yt[c.y] : -2;
-            }
-            benchmark::DoNotOptimize(sum);
-        };
-        const auto [t, p] = paired_round(state, measured, baseline);
+        std::int64_t sum = 0, check = 0;
+        const auto [t, p] = paired_round(
+            state, [&] { sum = measured(arch, setup.probes); }, [&] { check = baseline(arch, setup.probes); });
+        if (sum != check) {
+            state.SkipWithError("the lookups differ from the inline loop");
+            break;
+        }
+        benchmark::DoNotOptimize(sum);
         library += t;
         plain += p;
     }
@@ -69,31 +100,16 @@ void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * setup.probes.size()));
 }
 
-// getY2TileY against the same bound test and one table read, inline.
+// getXY2TileXY against the same bounds test and two table reads.
+void tile_lookups_against_inline(benchmark::State& state, std::int32_t n)
+{
+    lookups_against_inline(state, n, library_tile_loop, inline_tile_loop);
+}
+
+// getY2TileY against the same bound test and one table read.
 void row_lookups_against_inline(benchmark::State& state, std::int32_t n)
 {
-    lookup_setup setup(n);
-    VorkelPl_arch& arch = setup.a.arch;
-    double library = 0, plain = 0;
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        auto measured = [&] {
-            for (const coord_t& c : setup.probes)
-                sum += arch.getY2TileY(c.y);
-            benchmark::DoNotOptimize(sum);
-        };
-        auto baseline = [&] {
-            const std::int32_t* yt = arch.yToTileY;
-            for (const coord_t& c : setup.probes)
-                sum += c.y > arch.maxY ? -1 : yt[c.y];
-            benchmark::DoNotOptimize(sum);
-        };
-        const auto [t, p] = paired_round(state, measured, baseline);
-        library += t;
-        plain += p;
-    }
-    state.counters["x_inline"] = library / plain;
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * setup.probes.size()));
+    lookups_against_inline(state, n, library_row_loop, inline_row_loop);
 }
 
 void cut_against_reference(benchmark::State& state, std::int32_t k, std::int32_t n)

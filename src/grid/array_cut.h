@@ -48,6 +48,12 @@ struct pieces {
     std::int32_t band_y = 0; // the row of the left and right pieces
 };
 
+// Whole steps in an offset, for a step of 1 or more.
+inline std::uint32_t steps_in(std::uint32_t offset, std::uint32_t step)
+{
+    return (step & (step - 1)) == 0 ? offset >> __builtin_ctz(step) : offset / step;
+}
+
 // The pieces of an array whose box contains (x, y), in their order.
 // (ceiling(d / s) - 1 is the quotient, less one when s divides d.)
 inline pieces cut_pieces(const siteLoc& a, std::int32_t x, std::int32_t y)
@@ -55,11 +61,12 @@ inline pieces cut_pieces(const siteLoc& a, std::int32_t x, std::int32_t y)
     const std::int64_t sx = cut_x_step(a.xStep);
     const std::int64_t sy = cut_y_step(a.yStep);
     // Inside the box both offsets lie from 0 to 2^32 - 1: one 32-bit division
-    // each gives both indices on its axis, and a step of 1 needs none.
+    // each gives both indices on its axis, and a step that is a power of two
+    // (1, 2, the 32 of a zero y step) needs only a shift.
     const auto dx = static_cast<std::uint32_t>(std::int64_t{x} - a.xStart);
     const auto dy = static_cast<std::uint32_t>(std::int64_t{y} - a.yStart);
-    const std::uint32_t qx = sx == 1 ? dx : dx / static_cast<std::uint32_t>(sx);
-    const std::uint32_t qy = sy == 1 ? dy : dy / static_cast<std::uint32_t>(sy);
+    const std::uint32_t qx = steps_in(dx, static_cast<std::uint32_t>(sx));
+    const std::uint32_t qy = steps_in(dy, static_cast<std::uint32_t>(sy));
     const bool on_column = std::int64_t{qx} * sx == dx, on_row = std::int64_t{qy} * sy == dy;
     const std::int64_t last_below = std::int64_t{qy} - (on_row ? 1 : 0);
     const std::int64_t first_above = std::int64_t{qy} + 1;

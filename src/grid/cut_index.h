@@ -5,6 +5,7 @@
 
 #include <vorkel/pl_arch.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,41 @@ public:
                     f(array);
             }
         }
+    }
+
+    // Writes into `out` from `used` on every array whose box contains (x, y),
+    // in no set order, growing `out` as needed, and answers the new count
+    // of entries used. Every entry of a cell is written and kept only when
+    // its box holds the point: where arrays overlap, whether one holds the
+    // point is a coin toss that a branch would mostly miss.
+    std::size_t append_containing(std::int32_t x, std::int32_t y, std::vector<std::int32_t>& out,
+                                  std::size_t used) const
+    {
+        const std::int64_t dx64 = std::int64_t{x} - x0_, dy64 = std::int64_t{y} - y0_;
+        if (dx64 < 0 || dy64 < 0 || dx64 >= width_ || dy64 >= height_)
+            return used;
+        const auto dx = static_cast<std::uint32_t>(dx64), dy = static_cast<std::uint32_t>(dy64);
+        for (const level& l : levels_) {
+            const std::uint64_t cx = std::uint64_t{dx} >> l.a, cy = std::uint64_t{dy} >> l.b;
+            std::uint32_t begin = 0, end = 0;
+            if (l.dense) {
+                const std::uint64_t cell = cx * l.ny + cy;
+                begin = l.starts[cell];
+                end = l.starts[cell + 1];
+            } else if (!l.find(cx << 32 | cy, begin, end)) {
+                continue;
+            }
+            if (out.size() - used < end - begin)
+                out.resize(std::max(2 * out.size(), used + (end - begin)));
+            std::int32_t* const to = out.data();
+            for (std::uint32_t i = begin; i < end; ++i) {
+                const std::int32_t array = l.arrays[i];
+                const rel_box& b = boxes_[static_cast<std::size_t>(array)];
+                to[used] = array;
+                used += static_cast<std::size_t>((dx - b.x0 <= b.x1 - b.x0) & (dy - b.y0 <= b.y1 - b.y0));
+            }
+        }
+        return used;
     }
 
 private:

@@ -25,12 +25,17 @@ namespace vorkel::detail {
 // two sides of its own row, and a part of a row only into its two sides). So
 // among an array's pieces ordered by their first row and then their first
 // column, the one that holds a point, if any, is the last one that starts at
-// or before the point: a search tree per array finds it. Each array also
+// or before the point: a search tree per array finds it, once the array has
+// more than a few pieces (until then a look along them is quicker). Each array also
 // keeps its pieces in a chain, in list order, and a piece is replaced in
 // place by its own pieces. An array no point reaches costs nothing beyond its
 // place in the index.
 //
-// Positions are 32-bit: past 2^31 - 1 pieces in one session it refuses with
+// Without a grid held, the walk only notes the arrays each point lies in and
+// finish() cuts array after array by its own points: the pieces of one array
+// are then close together, where along the walk they are spread over all.
+//
+// Positions are 32-bit: past 2^31 - 1 pieces (or points or hits) in one session it refuses with
 // std::bad_alloc, as memory not obtained would be, and the cut carries on
 // without it.
 class cut_session {
@@ -39,7 +44,7 @@ public:
     // many there are, to size the room for pieces.
     cut_session(const std::vector<siteLoc>& list, const VorkelPl_arch& arch, const cut_box& reach, std::int64_t points);
     void cut(std::int32_t x, std::int32_t y);
-    void finish(std::vector<siteLoc>& list) const;
+    void finish(std::vector<siteLoc>& list);
 
 private:
     // A piece has the steps of its array, which are not repeated here: 28
@@ -51,6 +56,12 @@ private:
         std::int32_t low, high;     // the search tree: pieces that start before, and after
     };
 
+    void cut_array(std::int32_t array, std::int32_t x, std::int32_t y, std::uint64_t key);
+    void defer(std::int32_t x, std::int32_t y);
+    void cut_few(const siteLoc& a, const std::uint32_t* point, const std::uint32_t* end, std::vector<siteLoc>& out);
+    void cut_line(const siteLoc& a, bool along_x, const std::uint32_t* point, const std::uint32_t* end,
+                  std::vector<siteLoc>& out);
+    void finish_deferred(std::vector<siteLoc>& list);
     std::int32_t add_piece(const siteLoc& loc, std::int32_t next);
     siteLoc loc_of(std::int32_t array, const piece& p) const;
     void cut_whole(std::int32_t array, std::int32_t x, std::int32_t y);
@@ -68,10 +79,19 @@ private:
     cut_index index_;
     std::vector<std::int32_t> first_; // per array: its first piece; whole or gone (below) until then
     std::vector<std::int32_t> tree_;  // per array: the root of its pieces' search tree, -1 when empty
+    std::vector<std::int32_t> chain_; // per array without a tree: the pieces in its chain, gone ones included
     std::vector<piece> pieces_;
     std::vector<std::int32_t> hits_;
     std::vector<bool> diagnostics_; // true: " Error" (a right piece), false: "Error"
     std::size_t alive_ = 0;         // arrays in the result
+    // Without a grid no row diagnostic can speak, so the order in which the
+    // arrays are cut is free: the walk only notes which arrays each point
+    // lies in, and finish() cuts each array by its own points, in order.
+    bool deferred_;
+    std::vector<std::int32_t> hit_arrays_, hit_points_; // an array a point lies in, and the point
+    std::size_t hits_used_ = 0;                         // entries of both in use
+    std::vector<std::uint32_t> offsets_;                // cut_line's points along its line
+    std::vector<coord_t> points_;                       // the points that lie in some array, in the walk's order
 };
 
 } // namespace vorkel::detail

@@ -21,33 +21,30 @@ namespace {
 
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-// Throws 0, the architecture-file error, after naming the first array that
-// lies outside what the grid can represent.
-void check_domain(const VorkelPl_arch& arch)
+// Checks every array against what the grid can represent and measures the
+// bounds, in one pass over the site list. The bounds are written only at the
+// end: an array outside throws 0, the architecture-file error, after naming
+// it, and leaves the bounds as they were reset.
+void check_and_measure(VorkelPl_arch& arch)
 {
+    std::int32_t min_x = arch.minX, min_y = arch.minY, max_x = arch.maxX, max_y = arch.maxY;
     for (const site* s : arch.sites) {
         const bool top_row_noted = has_noted_top_row(s->name);
-        for (const siteLoc& a : s->locs)
+        for (const siteLoc& a : s->locs) {
             if (outside_build_domain(a, top_row_noted)) {
                 messages::out_of_range(s->name, a);
                 throw 0;
             }
-    }
-}
-
-void measure(VorkelPl_arch& arch)
-{
-    for (const site* s : arch.sites)
-        for (const siteLoc& a : s->locs) {
-            if (a.xStart < arch.minX)
-                arch.minX = a.xStart;
-            if (a.yStart < arch.minY)
-                arch.minY = a.yStart;
-            if (build_last_x(a) > arch.maxX)
-                arch.maxX = static_cast<std::int32_t>(build_last_x(a));
-            if (build_last_y(a) > arch.maxY)
-                arch.maxY = static_cast<std::int32_t>(build_last_y(a));
+            min_x = std::min(min_x, a.xStart);
+            min_y = std::min(min_y, a.yStart);
+            max_x = std::max(max_x, static_cast<std::int32_t>(build_last_x(a)));
+            max_y = std::max(max_y, static_cast<std::int32_t>(build_last_y(a)));
         }
+    }
+    arch.minX = min_x;
+    arch.minY = min_y;
+    arch.maxX = max_x;
+    arch.maxY = max_y;
 }
 
 // An array of `count` elements from the memory manager, or null when it was
@@ -144,8 +141,7 @@ void VorkelPl_arch::expandSiteLocs(bool bandRows, bool keepEmptyLines, bool merg
     maxY = fresh.maxY;
     removeOverlappingSites(bandRows);
 
-    check_domain(*this);
-    measure(*this);
+    check_and_measure(*this);
     obtain_tables(*this);
     mark(*this);
 

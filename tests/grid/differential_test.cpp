@@ -6,6 +6,7 @@
 
 #include <vorkel/detail/domain_rules.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -27,7 +28,6 @@ namespace {
 using reference::ref_arch;
 using reference::refuse;
 using reference::twin;
-
 
 class generator {
 public:
@@ -54,7 +54,8 @@ public:
                 a.yStep = pick(cut_domain || top_rule ? 0 : -1, 6);
                 a.xCount = pick(-1, 5);
                 a.yCount = pick(-1, 6);
-                if (apart && vorkel::detail::is_named(s.name, vorkel::detail::global_io) && !regular.empty() && chance(80)) {
+                if (apart && vorkel::detail::is_named(s.name, vorkel::detail::global_io) && !regular.empty() &&
+                    chance(80)) {
                     const siteLoc& r = regular[static_cast<std::size_t>(pick(0, static_cast<int>(regular.size()) - 1))];
                     a = {r.xStart + pick(0, 4), r.yStart + pick(0, 8), pick(0, 2), pick(0, 3), pick(0, 2), pick(0, 3)};
                 } else if (apart) {
@@ -216,6 +217,47 @@ TEST(Differential, CrowdedCutsMatchTheLiteralReference)
     }
 }
 
+// Arrays of one row or one column, cut by many points without a grid held:
+// zero steps (read as 5 and 32), points between lines, on lines already taken
+// away, twice on one line, and on the first and last lines, in any order.
+TEST(Differential, OneLineCutsMatchTheLiteralReference)
+{
+    const struct {
+        const char* what;
+        siteLoc line;
+    } lines[] = {
+        {"a row, step 1", {0, 4, 1, 1, 40, 1}},        {"a row, step 3", {2, 7, 3, 2, 30, 1}},
+        {"a row, zero steps", {5, 0, 0, 0, 25, 1}},    {"a column, step 2", {3, 1, 1, 2, 1, 50}},
+        {"a column, zero steps", {0, 9, 0, 0, 1, 20}}, {"one location", {6, 6, 1, 1, 1, 1}},
+    };
+    for (const auto& l : lines)
+        for (std::uint32_t key = 1; key <= 5; ++key) {
+            std::mt19937 rng(key);
+            const siteLoc& a = l.line;
+            const std::int32_t x1 = a.xStart + vorkel::detail::cut_x_step(a.xStep) * (a.xCount - 1);
+            const std::int32_t y1 = a.yStart + vorkel::detail::cut_y_step(a.yStep) * (a.yCount - 1);
+            auto within = [&](std::int32_t lo, std::int32_t hi) {
+                return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+            };
+            std::vector<siteLoc> points;
+            for (int k = 0; k < 12 + 8 * static_cast<int>(key); ++k) {
+                const std::int32_t x = within(a.xStart, x1), y = within(a.yStart, y1);
+                points.push_back({x, y, 1, 1, 1, 1});
+                if (k % 5 == 0)
+                    points.push_back({x, y, 1, 1, 1, 1}); // the same point again
+            }
+            points.push_back({a.xStart, a.yStart, 1, 1, 1, 1});
+            points.push_back({x1, y1, 1, 1, 1, 1});
+            std::shuffle(points.begin(), points.end(), rng);
+            twin p(std::vector<reference::ref_site>{{"RegularIO", {l.line, {100, 100, 1, 1, 2, 2}}},
+                                                    {"GlobalIO", points}});
+            std::ostringstream ref_out;
+            EXPECT_TRUE(p.lib.removeOverlapFromIOSites(&p.lib_site(1)));
+            EXPECT_TRUE(p.ref.remove_overlap_from_io_sites(1, ref_out));
+            EXPECT_EQ(difference(p), "") << l.what << ", key " << key;
+        }
+}
+
 // The layouts the benchmarks measure as the cut's hardest, small enough for
 // the reference: long, crossing and crowded rows, many points in one array
 // (a search tree per array), arrays of every size (size classes joined or
@@ -239,8 +281,8 @@ TEST(Differential, HardLayoutsMatchTheLiteralReference)
                 lib_text = out.text();
             }
             EXPECT_TRUE(p.ref.remove_overlap_from_io_sites(1, ref_out));
-            const std::string what = std::string(name_of(kind)) + ", K = " + std::to_string(size.k) +
-                                     ", n = " + std::to_string(size.n);
+            const std::string what =
+                std::string(name_of(kind)) + ", K = " + std::to_string(size.k) + ", n = " + std::to_string(size.n);
             EXPECT_EQ(lib_text, ref_out.str()) << what;
             EXPECT_EQ(difference(p), "") << what;
         }

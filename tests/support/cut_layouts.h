@@ -1,7 +1,8 @@
 // "RegularIO" arrays and "GlobalIO" locations for the I/O cut, at any size: the
 // typical ring of I/O arrays, and the hardest layouts we could build for the
 // cut's index (long and crossing rows, crowded cells, many points in one
-// array, arrays of every size). Shared by the benchmarks and the tests.
+// array, arrays of every size, narrow arrays stacked deep on a few columns).
+// Shared by the benchmarks and the tests.
 #pragma once
 
 #include <vorkel/pl_arch.h>
@@ -17,11 +18,11 @@ struct cut_layout {
     std::vector<siteLoc> regular, global;
 };
 
-enum class layout_kind { ring, long_rows, deep_rows, crossing, crowded, mixed_sizes, sparse_lattices };
+enum class layout_kind { ring, long_rows, deep_rows, crossing, crowded, mixed_sizes, sparse_lattices, crowded_columns };
 
-inline constexpr layout_kind hard_layouts[] = {layout_kind::long_rows,   layout_kind::deep_rows,
-                                               layout_kind::crossing,    layout_kind::crowded,
-                                               layout_kind::mixed_sizes, layout_kind::sparse_lattices};
+inline constexpr layout_kind hard_layouts[] = {
+    layout_kind::long_rows,   layout_kind::deep_rows,       layout_kind::crossing,       layout_kind::crowded,
+    layout_kind::mixed_sizes, layout_kind::sparse_lattices, layout_kind::crowded_columns};
 
 inline const char* name_of(layout_kind kind)
 {
@@ -40,6 +41,8 @@ inline const char* name_of(layout_kind kind)
         return "mixed_sizes";
     case layout_kind::sparse_lattices:
         return "sparse_lattices";
+    case layout_kind::crowded_columns:
+        return "crowded_columns";
     }
     return "?";
 }
@@ -72,7 +75,11 @@ inline cut_layout ring_layout(std::int32_t k, std::int32_t n)
 // - mixed_sizes: blocks of 2^u x 2^v locations (u, v from 0 to 12), one in
 //   each square of a 4096 grid, one point inside each;
 // - sparse_lattices: 4 x 4 locations 1000 apart in each square of that grid,
-//   one point inside each box, mostly between its rows.
+//   one point inside each box, mostly between its rows;
+// - crowded_columns: arrays of 1 x 64 locations, y step 2, on 16 columns,
+//   starting anywhere in a height of about n, so that about eight of them
+//   overlap at any point of a column: here a point cuts many arrays and the
+//   result holds several times the pieces of the others.
 inline cut_layout make_layout(layout_kind kind, std::int32_t k, std::int32_t n)
 {
     if (kind == layout_kind::ring)
@@ -98,10 +105,14 @@ inline cut_layout make_layout(layout_kind kind, std::int32_t k, std::int32_t n)
         case layout_kind::crossing:
             p = {below(n), below(n)};
             break;
+        case layout_kind::crowded_columns:
+            p = {below(16), below(std::int64_t{n} + 128)};
+            break;
         default:
             break;
         }
-        if (kind == layout_kind::long_rows || kind == layout_kind::deep_rows || kind == layout_kind::crossing)
+        if (kind == layout_kind::long_rows || kind == layout_kind::deep_rows || kind == layout_kind::crossing ||
+            kind == layout_kind::crowded_columns)
             r.global.push_back({p.x, p.y, 1, 1, 1, 1});
         else
             r.global.push_back({}); // placed below, once the arrays are known
@@ -127,6 +138,9 @@ inline cut_layout make_layout(layout_kind kind, std::int32_t k, std::int32_t n)
             break;
         case layout_kind::mixed_sizes:
             r.regular.push_back({sx, sy, 1, 1, 1 << below(13), 1 << below(13)});
+            break;
+        case layout_kind::crowded_columns:
+            r.regular.push_back({i % 16, 2 * below(std::max(1, n / 2)), 1, 2, 1, 64});
             break;
         default:
             r.regular.push_back({sx, sy, 1000, 1000, 4, 4});
