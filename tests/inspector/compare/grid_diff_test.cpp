@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -224,10 +225,12 @@ std::vector<std::string> files_in(const std::string& dir, const std::string& pre
     std::vector<std::string> out;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
+            const std::string n = e->d_name, path = dir + "/" + n;
+            struct stat st { };
             if (n.size() >= prefix.size() + suffix.size() && n.compare(0, prefix.size(), prefix) == 0 &&
-                n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-                out.push_back(dir + "/" + n);
+                n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0 && ::stat(path.c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                out.push_back(path);
         }
         ::closedir(d);
     }
@@ -279,21 +282,31 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
                 });
         }
     }
-    for (const std::string& chip : files_in(fixtures, "", ".chipdb")) {
-        add(chip, as_is);
-        add(chip, [](import::read_request& r) { r.icebox.extra_cells = true; });
+    // Every other fixture as it is (a reader's fixture of another format
+    // too), a chip database also with its extra cells.
+    for (const std::string& file : files_in(fixtures, "", "")) {
+        if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".xml") == 0)
+            continue;
+        add(file, as_is);
+        if (file.size() >= 7 && file.compare(file.size() - 7, 7, ".chipdb") == 0)
+            add(file, [](import::read_request& r) { r.icebox.extra_cells = true; });
     }
     const std::vector<std::string> chips = files_in("/usr/share/fpga-icestorm/chipdb", "chipdb-", ".txt");
     for (const std::string& chip : chips)
         add(chip, as_is);
     for (const std::string& example : files_in(source_dir + "/examples", "", ".json"))
         add(example, as_is);
-    EXPECT_GE(requests.size(), 8u) << "the fixtures were found";
     if (chips.empty())
         GTEST_SKIP() << "no iCE40 chip databases in /usr/share/fpga-icestorm/chipdb (Debian's fpga-icestorm-chipdb)";
 
+    std::size_t compared = 0;
     for (const import::read_request& r : requests) {
-        arch_description read = import::read_architecture(r).arch;
+        arch_description read;
+        try {
+            read = import::read_architecture(r).arch;
+        } catch (const input_error&) {
+            continue; // a fixture the readers refuse, as their own tests expect
+        }
         std::ostringstream written;
         import::write_arch_json(written, read);
         const auto a = built(std::move(read));
@@ -308,7 +321,10 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
         for (const site_row& row : d.sites)
             EXPECT_TRUE(row.same()) << what << ": " << row.name;
         EXPECT_EQ(d.same(), !a->overlap_found()) << what;
+        ++compared;
     }
+    // Seven VPR layouts, the chip database fixture twice, six of Debian's databases, two examples.
+    EXPECT_GE(compared, 17u) << "the fixtures were read";
 }
 
 } // namespace
