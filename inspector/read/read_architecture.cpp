@@ -179,13 +179,21 @@ imported_arch read_architecture(const read_request& r)
     return out;
 }
 
-std::vector<std::string> list_layouts(const read_request& r)
+std::vector<layout_summary> layout_summaries(const read_request& r)
 {
     input in(r.path);
     const std::string_view text = in.text(r.max_bytes, r.progress);
     if (r.format != input_format::vpr && (r.format != input_format::automatic || !looks_like_vpr(text)))
         throw input_error(in.name() + ": --list-layouts reads the layouts of a VPR architecture, and this is not one");
-    return list_vpr_layouts(in.name(), text);
+    return vpr_layout_summaries(in.name(), text);
+}
+
+std::vector<std::string> list_layouts(const read_request& r)
+{
+    std::vector<std::string> out;
+    for (layout_summary& s : layout_summaries(r))
+        out.push_back(std::move(s.line));
+    return out;
 }
 
 } // namespace vorkel::inspector::import

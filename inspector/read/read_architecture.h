@@ -37,5 +37,7 @@ imported_arch read_architecture(const read_request& request);
 // The layouts of a VPR architecture, one line each (--list-layouts);
 // input_error for a file of another format.
 std::vector<std::string> list_layouts(const read_request& request);
+// The same layouts as records.
+std::vector<layout_summary> layout_summaries(const read_request& request);
 
 } // namespace vorkel::inspector::import

@@ -153,32 +153,10 @@ private:
     std::vector<bool> covered_;
 };
 
-// The largest rectangle of remaining points from p with steps (right, up),
-// 0 meaning one column or one row: walk the columns, keeping the lowest
-// column height so far, and keep the best area.
-siteLoc best_rectangle(const point_set& set, coord_t p, std::int64_t right, std::int64_t up)
+siteLoc rectangle_of(const point_set& set, coord_t p, std::int64_t right, std::int64_t up)
 {
-    const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
-    std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
-    for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
-        const std::int64_t x = p.x + c * sx;
-        std::int64_t h = 0;
-        while (h < rows && (up > 0 || h == 0) && set.remaining(x, p.y + h * sy) < set.size())
-            ++h;
-        if (h == 0)
-            break;
-        rows = h;
-        if ((c + 1) * rows > best_columns * best_rows) {
-            best_columns = c + 1;
-            best_rows = rows;
-        }
-    }
-    return siteLoc{p.x,
-                   p.y,
-                   static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                   static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
-                   static_cast<std::int32_t>(best_columns),
-                   static_cast<std::int32_t>(best_rows)};
+    return best_rectangle(p.x, p.y, right, up,
+                          [&](std::int64_t x, std::int64_t y) { return set.remaining(x, y) < set.size(); });
 }
 
 std::int64_t area(const siteLoc& a) { return std::int64_t{a.xCount} * a.yCount; }
@@ -198,11 +176,11 @@ std::vector<siteLoc> cover_points(std::vector<coord_t> points)
         // a row and leftovers.
         const auto [up, far_up] = set.steps_up(i);
         const auto [right, far_right] = set.steps_right(i);
-        siteLoc best = best_rectangle(set, p, right, up);
+        siteLoc best = rectangle_of(set, p, right, up);
         for (const auto& [r, u] : {std::pair{far_right, up}, std::pair{right, far_up}, std::pair{far_right, far_up}}) {
             if (r == right && u == up)
                 continue;
-            const siteLoc other = best_rectangle(set, p, r, u);
+            const siteLoc other = rectangle_of(set, p, r, u);
             if (area(other) > area(best))
                 best = other;
         }

@@ -255,27 +255,7 @@ private:
     // The largest rectangle of remaining roots from (x, y) with steps (right, up).
     siteLoc rectangle(std::uint32_t t, std::int32_t x0, std::int32_t y0, std::int64_t right, std::int64_t up) const
     {
-        const std::int64_t sy = up > 0 ? up : 1, sx = right > 0 ? right : 1;
-        std::int64_t best_columns = 1, best_rows = 1, rows = INT64_MAX;
-        for (std::int64_t c = 0; right > 0 || c == 0; ++c) {
-            const std::int64_t x = x0 + c * sx;
-            std::int64_t h = 0;
-            while (h < rows && (up > 0 || h == 0) && remaining(t, x, y0 + h * sy))
-                ++h;
-            if (h == 0)
-                break;
-            rows = h;
-            if ((c + 1) * rows > best_columns * best_rows) {
-                best_columns = c + 1;
-                best_rows = rows;
-            }
-        }
-        return siteLoc{x0,
-                       y0,
-                       static_cast<std::int32_t>(best_columns > 1 ? sx : 1),
-                       static_cast<std::int32_t>(best_rows > 1 ? sy : 1),
-                       static_cast<std::int32_t>(best_columns),
-                       static_cast<std::int32_t>(best_rows)};
+        return best_rectangle(x0, y0, right, up, [&](std::int64_t x, std::int64_t y) { return remaining(t, x, y); });
     }
 
     // One array from the lowest remaining root of its type, its roots marked covered.

@@ -384,13 +384,27 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
 
 } // namespace
 
-std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_view text)
+std::vector<layout_summary> vpr_layout_summaries(const std::string& path, std::string_view text)
 {
     const document d(path, text);
     refuse_grid_locations(d);
+    std::vector<layout_summary> out;
+    for (const layout_info& l : read_layouts(d)) {
+        layout_summary s{l.is_auto, l.is_auto ? std::string() : l.name, l.aspect, l.width, l.height, {}, describe(l)};
+        for (const die_info& die : l.dies)
+            s.dies.push_back(die.die);
+        if (s.dies.empty())
+            s.dies.push_back(0);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_view text)
+{
     std::vector<std::string> out;
-    for (const layout_info& l : read_layouts(d))
-        out.push_back(describe(l));
+    for (layout_summary& s : vpr_layout_summaries(path, text))
+        out.push_back(std::move(s.line));
     return out;
 }
 

@@ -26,6 +26,19 @@ struct vpr_choice {
     std::function<void()> poll;                           // called now and then while the layout is built; may throw
 };
 
+// One layout of a file: its kind and name, its size (a fixed one's) or
+// aspect ratio (the auto one's), its dies, and the line --list-layouts
+// prints for it.
+struct layout_summary {
+    bool is_auto = false;
+    std::string name; // empty for the auto layout
+    double aspect = 1.0;
+    std::int32_t width = 0, height = 0;
+    std::vector<std::int32_t> dies; // 0 alone unless layered
+    std::string line;
+};
+std::vector<layout_summary> vpr_layout_summaries(const std::string& path, std::string_view text);
+
 // The layouts of a file, one line each, for --list-layouts:
 //   auto, aspect ratio 1
 //   fixed "small" 10 x 8

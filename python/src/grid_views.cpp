@@ -6,7 +6,11 @@
 
 #include <vorkel/detail/domain_rules.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
+
+#include "grid/block_cover.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -102,6 +106,75 @@ py::array tile_site_array(const architecture& a)
             to[e] = a.index_of(g.plmtMatrix[e].siteType);
     }
     return out;
+}
+
+namespace {
+
+// Each occupied tile's site and the tiles of its block, in column-major order.
+std::vector<std::array<std::int32_t, 5>> blocks_of(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    std::vector<std::array<std::int32_t, 5>> out;
+    if (g.plmtMatrix == nullptr)
+        return out;
+    const inspector::block_cover cover(g);
+    for (std::int32_t tx = 0; tx <= g.maxTileX; ++tx)
+        for (std::int32_t ty = 0; ty <= g.maxTileY; ++ty) {
+            const plmtCell& c = g.plmtMatrix[g.plmtCellIndex(tx, ty)];
+            const std::int32_t site = a.index_of(c.siteType);
+            if (site < 0)
+                continue;
+            const inspector::tile_region r =
+                cover.of({tx, ty}, {c.locX, c.locY}, a.blocks()[static_cast<std::size_t>(site)]);
+            out.push_back({site, r.x0, r.y0, r.x1, r.y1});
+        }
+    return out;
+}
+
+} // namespace
+
+py::array block_tiles_array(const architecture& a)
+{
+    held(a, a.arch().plmtMatrix, "placement matrix");
+    std::vector<std::array<std::int32_t, 5>> blocks;
+    {
+        py::gil_scoped_release unlocked;
+        blocks = blocks_of(a);
+    }
+    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(blocks.size()), py::ssize_t{5}});
+    std::int32_t* to = out.mutable_data();
+    for (const auto& b : blocks)
+        for (const std::int32_t v : b)
+            *to++ = v;
+    return std::move(out);
+}
+
+py::array tile_cover_array(const architecture& a)
+{
+    const VorkelPl_arch& g = a.arch();
+    held(a, g.plmtMatrix, "placement matrix");
+    const py::ssize_t columns = lines(g.maxTileX), rows = lines(g.maxTileY);
+    py::array_t<std::int32_t> out({columns, rows});
+    std::int32_t* to = out.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        std::fill(to, to + columns * rows, -1);
+        for (const auto& [site, x0, y0, x1, y1] : blocks_of(a))
+            for (std::int32_t x = x0; x <= x1; ++x)
+                for (std::int32_t y = y0; y <= y1; ++y)
+                    to[x * rows + y] = site;
+    }
+    return std::move(out);
+}
+
+pybind11::array arrays_of(const std::vector<siteLoc>& locs)
+{
+    pybind11::array_t<std::int32_t> out({static_cast<pybind11::ssize_t>(locs.size()), pybind11::ssize_t{6}});
+    std::int32_t* to = out.mutable_data();
+    for (const siteLoc& l : locs)
+        for (std::int32_t v : {l.xStart, l.yStart, l.xStep, l.yStep, l.xCount, l.yCount})
+            *to++ = v;
+    return std::move(out);
 }
 
 } // namespace vorkel::python

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "read/json_reader.h"
+#include "read/vpr_reader.h"
 
 namespace vorkel::python {
 
@@ -34,10 +35,14 @@ struct loaded {
     std::vector<std::string> warnings; // the notes the tool prints on its standard error
 };
 
+// A reader's message with the tool's options said as load()'s parameters.
+std::string in_python_words(std::string message);
+
 // Call without the GIL. Throws the reader's input_error and limit_error.
 loaded read_any(const load_request& request);
 
-// The layouts of a VPR architecture, one line each, as --list-layouts prints them.
-std::vector<std::string> layouts_of(const std::string& path, const std::string& format, std::int64_t max_bytes);
+// The layouts of a VPR architecture, as --list-layouts finds them.
+std::vector<inspector::import::layout_summary> layouts_of(const std::string& path, const std::string& format,
+                                                          std::int64_t max_bytes);
 
 } // namespace vorkel::python

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace py = pybind11;
@@ -39,27 +41,43 @@ inline std::int32_t row_of_one(const VorkelPl_arch& arch, Y y)
     return fits(y) ? arch.getY2TileY(static_cast<std::int32_t>(y)) : -1;
 }
 
-// An integer array as int32 or int64, without a copy when it already is one.
-py::array integers(const py::object& o, const char* what)
+// An integer array as native int32 or int64, without a copy when it already
+// is one; none for what holds no integers. Another byte order is converted,
+// so that every element is read as the number it stands for.
+std::optional<py::array> integers(const py::object& o)
 {
     py::module_ np = py::module_::import("numpy");
     py::array a = np.attr("asarray")(o);
     const char kind = a.dtype().kind();
     if (kind != 'i' && kind != 'u')
-        throw py::type_error(std::string(what) + " must hold integers, not " + py::str(a.dtype()).cast<std::string>());
-    if (kind == 'i' && (a.itemsize() == 4 || a.itemsize() == 8))
+        return std::nullopt;
+    if (kind == 'i' && (a.itemsize() == 4 || a.itemsize() == 8) && a.dtype().attr("isnative").cast<bool>())
         return a;
-    return np.attr("asarray")(a, py::arg("dtype") = np.attr("int64"));
+    return py::array(np.attr("asarray")(a, py::arg("dtype") = np.attr("int64")));
 }
 
-bool is_python_integer(const py::handle& o) { return py::isinstance<py::int_>(o) && !py::isinstance<py::bool_>(o); }
+bool is_python_integer(const py::handle& o)
+{
+    return PyIndex_Check(o.ptr()) && !PyBool_Check(o.ptr()) && !py::isinstance<py::array>(o);
+}
 
-// A Python int as a coordinate: beyond 64 bits it is as far as any other
-// coordinate outside 32 bits.
+std::string kind_of(const py::handle& o)
+{
+    if (py::isinstance<py::array>(o))
+        return "an array of " + py::str(o.attr("dtype")).cast<std::string>();
+    return Py_TYPE(o.ptr())->tp_name;
+}
+
+// A Python int (or anything with __index__, whose exception is kept) as a
+// coordinate: beyond 64 bits it is as far as any other coordinate outside
+// 32 bits.
 std::int64_t scalar(const py::handle& o)
 {
+    const py::object n = py::reinterpret_steal<py::object>(PyNumber_Index(o.ptr()));
+    if (!n)
+        throw py::error_already_set();
     int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(o.ptr(), &overflow);
+    const long long v = PyLong_AsLongLongAndOverflow(n.ptr(), &overflow);
     if (overflow != 0)
         return std::int64_t{1} << 40;
     return v;
@@ -170,8 +188,17 @@ py::object lookup(const architecture& a, const py::object& x, const py::object& 
         const coord_t t = tile_of(arch, scalar(x), scalar(y));
         return py::make_tuple(t.x, t.y);
     }
+    const std::optional<py::array> ix = is_python_integer(x) ? integers(py::int_(scalar(x))) : integers(x);
+    const std::optional<py::array> iy = is_python_integer(y) ? integers(py::int_(scalar(y))) : integers(y);
+    if (!ix || !iy) {
+        const std::string which =
+            !ix && !iy ? "x and y must be integers or arrays of integers, not " + kind_of(x) + " and " + kind_of(y)
+            : !ix      ? "x must be an integer or an array of integers, not " + kind_of(x)
+                       : "y must be an integer or an array of integers, not " + kind_of(y);
+        throw py::type_error("lookup: " + which);
+    }
     py::module_ np = py::module_::import("numpy");
-    py::tuple both = np.attr("broadcast_arrays")(integers(x, "x"), integers(y, "y"));
+    py::tuple both = np.attr("broadcast_arrays")(*ix, *iy);
     py::array xs = both[0], ys = both[1];
     std::vector<py::ssize_t> shape(xs.shape(), xs.shape() + xs.ndim());
     py::array_t<std::int32_t> tx(shape), ty(shape);
@@ -187,12 +214,39 @@ py::object lookup(const architecture& a, const py::object& x, const py::object& 
     return py::make_tuple(tx, ty);
 }
 
+py::object lookup_points(const architecture& a, const py::object& points)
+{
+    // One (x, y) pair as Python gives it: a tuple or a list of two.
+    if ((py::isinstance<py::tuple>(points) || py::isinstance<py::list>(points)) && py::len(points) == 2) {
+        py::object x = points[py::int_(0)], y = points[py::int_(1)];
+        if (is_python_integer(x) && is_python_integer(y))
+            return lookup(a, x, y);
+    }
+    const std::optional<py::array> p = integers(points);
+    if (!p)
+        throw py::type_error("lookup: points must be an (x, y) pair or an array of integers of shape (..., 2), "
+                             "not " +
+                             kind_of(points));
+    if (p->ndim() == 0 || p->shape(p->ndim() - 1) != 2)
+        throw py::value_error("lookup: points must be an (x, y) pair or an array of shape (..., 2), not shape " +
+                              py::str(p->attr("shape")).cast<std::string>() + " (or give x and y apart)");
+    py::object ellipsis = py::reinterpret_borrow<py::object>(Py_Ellipsis);
+    py::object tiles = lookup(a, p->attr("__getitem__")(py::make_tuple(ellipsis, 0)),
+                              p->attr("__getitem__")(py::make_tuple(ellipsis, 1)));
+    if (p->ndim() == 1)
+        return tiles;
+    return py::module_::import("numpy").attr("stack")(tiles, py::arg("axis") = -1);
+}
+
 py::object row_of(const architecture& a, const py::object& y)
 {
     const VorkelPl_arch& arch = a.arch();
     if (is_python_integer(y))
         return py::int_(row_of_one(arch, scalar(y)));
-    py::array ys = integers(y, "y");
+    const std::optional<py::array> iy = integers(y);
+    if (!iy)
+        throw py::type_error("row_of: y must be an integer or an array of integers, not " + kind_of(y));
+    py::array ys = *iy;
     std::vector<py::ssize_t> shape(ys.shape(), ys.shape() + ys.ndim());
     py::array_t<std::int32_t> ty(shape);
     const strided_walk walk = walk_of(ys, ys);

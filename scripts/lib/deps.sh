@@ -20,9 +20,13 @@ inspector_test_packages=(librsvg2-bin libxml2-utils help2man groff-base nodejs)
 # The inspector's page in headless Chromium, through Selenium.
 browser_packages=(chromium chromium-driver python3-selenium)
 # The Python package (python/) and its tests: Debian's own Python 3 with its
-# headers and numpy, pybind11 (the headers and its CMake package) and pytest;
-# never anything from the Python package index.
-python_packages=(python3-dev python3-numpy pybind11-dev python3-pybind11 python3-pytest)
+# headers and numpy, pybind11 (the headers and its CMake package) and pytest,
+# and venv (with the pip it bundles) for the wheel's test, which installs
+# into a virtual environment; never anything from the Python package index.
+python_packages=(python3-dev python3-numpy pybind11-dev python3-pybind11 python3-pytest python3-venv)
+# What the package uses only when asked (Architecture.plot, frame=True), so
+# that their tests run rather than skip.
+python_optional_packages=(python3-matplotlib python3-pandas)
 
 job_count() {
   local jobs=${VORKEL_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}}

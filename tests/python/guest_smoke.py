@@ -19,6 +19,8 @@ assert (tx[2:10] >= 0).all() and (ty[2:10] == ty[2]).all()
 arch.release()
 assert placement.sum() == 7 * placement.size and (x_view == x_copy).all()
 arch.remove_site("core", 3, 56)
+arch.build(band_rows=True)
+assert arch.lookup(np.array([[2, 56], [3, 56]])).shape == (2, 2)
 assert "<svg" in arch.svg() and "<html" in arch.html().lower()
 assert arch.report(tiles=True, check=True)["outcome"] == "complete"
 
@@ -35,10 +37,10 @@ except vorkel.RangeError:
     pass
 else:
     raise AssertionError("no range error")
-fixtures = os.path.join(source, "tests", "tools", "vorkel-grid", "import", "fixtures")
+fixtures = os.path.join(source, "tests", "inspector", "read", "fixtures")
 vpr = vorkel.load(os.path.join(fixtures, "small.xml"), size=12, site_map={"clb": "core", "memory": "memoryDmux"})
 vpr.build()
-assert vpr.max_tile_x == 11 and vorkel.list_layouts(os.path.join(fixtures, "small.xml")) == ["auto, aspect ratio 1.5"]
+assert vpr.max_tile_x == 11 and [str(l) for l in vorkel.list_layouts(os.path.join(fixtures, "small.xml"))] == ["auto, aspect ratio 1.5"]
 try:
     vorkel.load(os.path.join(fixtures, "gridlocations.xml"))
 except vorkel.InputError:

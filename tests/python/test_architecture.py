@@ -1,5 +1,10 @@
 """The architecture's members and attributes on the bundled examples and the
 inspector's fixtures, against the inspector's own report of the same file."""
+import base64
+import gzip
+import html
+import re
+
 import numpy as np
 import pytest
 
@@ -28,7 +33,7 @@ def test_build_matches_the_inspector(relative, flags):
     assert arch.bounds == (b["minX"], b["minY"], b["maxX"], b["maxY"])
     assert (arch.max_tile_x, arch.max_tile_y) == (expected["maxTileX"], expected["maxTileY"])
     for attribute, key in [("max_core_tile_y", "maxCoreTileY"), ("max_memory_dmux_tile_y", "maxMemoryDmuxTileY")]:
-        assert getattr(arch, attribute) == (expected[key] or 0)
+        assert getattr(arch, attribute) == expected[key]
     assert arch.grid_aux1 == arch.grid_aux2 == 0
     assert arch.site_names == [s["name"] for s in expected["sites"]]
     for (name, arrays), s in zip(arch.sites, expected["sites"]):
@@ -71,28 +76,42 @@ def test_constructor_refuses_what_the_records_cannot_hold(sites, error, words):
         vorkel.Architecture(sites)
 
 
-def test_release_keeps_bounds_and_maxima_and_a_second_release_changes_nothing():
+def test_a_release_leaves_no_grid_and_a_second_one_changes_nothing():
     arch = vorkel.load(SOURCE / "examples/fabric.json")
     arch.build()
     kept = (arch.bounds, arch.max_tile_x, arch.max_tile_y, arch.max_core_tile_y)
     for _ in range(2):
         arch.release()
         assert not arch.has_grid
-        assert (arch.bounds, arch.max_tile_x, arch.max_tile_y, arch.max_core_tile_y) == kept
-    assert arch.lookup(2, 56) == (-1, -1) and arch.row_of(56) == -1
-    for name in ("x_to_tile", "y_to_tile", "placement", "tile_location", "tile_site"):
         with pytest.raises(vorkel.NoGridError):
-            getattr(arch, name)
-    with pytest.raises(vorkel.NoGridError):
-        arch.clear_placements()
+            arch.bounds
+        with pytest.raises(vorkel.NoGridError):
+            arch.clear_placements()
+    arch.build()
+    assert (arch.bounds, arch.max_tile_x, arch.max_tile_y, arch.max_core_tile_y) == kept
 
 
-def test_a_fresh_object_holds_no_grid_and_an_empty_build_has_no_cells():
+def test_an_empty_build_has_no_cells():
     arch = vorkel.Architecture([])
-    assert not arch.has_grid and arch.lookup(0, 0) == (-1, -1)
     arch.build()
     assert arch.bounds == (10000, 10000, -1, -1) and (arch.max_tile_x, arch.max_tile_y) == (-1, -1)
     assert arch.placement.shape == (0, 0) and arch.x_to_tile.shape == (0,)
+    assert arch.lookup(0, 0) == (-1, -1)
+    assert arch.max_core_tile_y is None and arch.max_memory_dmux_tile_y is None
+
+
+@pytest.mark.parametrize("sites, core, memory", [
+    ([("core", [(0, 0, 1, 1, 2, 1)])], 0, None),  # 0 is a row: the core's top row is the bottom one
+    ([("core", [(0, 0, 1, 1, 2, 3)]), ("memoryDmux", [(5, 0, 1, 1, 1, 1)])], 2, 0),
+    ([("clb", [(0, 0, 1, 1, 2, 2)])], None, None),
+    ([("core", [])], None, None),                 # named, but no location
+])
+def test_a_top_row_noted_for_no_core_is_none(sites, core, memory):
+    arch = vorkel.Architecture(sites)
+    arch.build()
+    assert (arch.max_core_tile_y, arch.max_memory_dmux_tile_y) == (core, memory)
+    report = arch.report()
+    assert (report["maxCoreTileY"], report["maxMemoryDmuxTileY"]) == (core, memory)
 
 
 def test_build_cuts_global_io_out_of_regular_io_and_band_rows_empties_global_mux():
@@ -149,11 +168,17 @@ def test_a_rebuild_after_a_cut_sees_the_cut_lists():
 
 def test_repr_and_notebook_page():
     arch = vorkel.load(SOURCE / "examples/fabric.json")
-    assert "no grid" in repr(arch)
+    # Before a build the two agree: no grid, and no page (the notebook shows the text).
+    assert "no grid" in repr(arch) and arch._repr_html_() is None
     arch.build()
     assert f"{arch.max_tile_x + 1} x {arch.max_tile_y + 1} tiles" in repr(arch)
     page = arch._repr_html_()
-    assert page.startswith("<iframe") and "srcdoc=" in page and "<script" not in page
+    assert page.startswith("<iframe") and 'sandbox="allow-scripts allow-forms"' in page and "<script" not in page
+    # The frame carries the whole page, packed: well under half its size, and unpacked byte for byte.
+    frame = html.unescape(re.search(r'srcdoc="([^"]*)"', page).group(1))
+    packed = re.search(r'<script type="application/octet-stream" id="p">([^<]*)</script>', frame).group(1)
+    assert gzip.decompress(base64.b64decode(packed)).decode() == arch.html()
+    assert len(page) < len(arch.html()) / 2
     assert vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)])])._repr_html_() is None
 
 

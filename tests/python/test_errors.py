@@ -58,7 +58,8 @@ def test_an_array_the_grid_cannot_hold_is_a_range_error(array, what):
     assert lines[1] == "   core"
     assert lines[2].endswith("(" + ", ".join(map(str, array)) + ")")
     assert not arch.has_grid
-    assert arch.lookup(0, 0) == (-1, -1)
+    with pytest.raises(vorkel.NoGridError):
+        arch.lookup(0, 0)
 
 
 def test_a_table_that_cannot_be_obtained_is_a_memory_error_and_the_object_stays_usable():
@@ -67,9 +68,10 @@ def test_a_table_that_cannot_be_obtained_is_a_memory_error_and_the_object_stays_
     with pytest.raises(MemoryError) as caught:
         arch.build()
     assert caught.value.output == ""
-    assert arch.max_x == 2**31 - 1
-    with pytest.raises(vorkel.NoGridError):
-        arch.x_to_tile
+    assert not arch.has_grid
+    for name in ("x_to_tile", "max_x"):
+        with pytest.raises(vorkel.NoGridError):
+            getattr(arch, name)
     arch.release()
     arch.remove_site("core", 2**31 - 1, 0)
     arch.build()

@@ -37,6 +37,7 @@ def built(path, **options):
     ("small.xml", dict(size=12, site_map=RECOGNISED), ["--size", "12", "--site-map",
                                                        "io=RegularIO,clb=core,memory=memoryDmux"]),
     ("small.xml", dict(size=(9, 7), format="vpr"), ["--size", "9x7", "--format", "vpr"]),
+    ("small.xml", dict(size="9x7"), ["--size", "9x7"]),
     ("repeated.xml", dict(size=3), ["--size", "3"]),
     ("repeated.xml", dict(size=3, keep_repeated_blocks=True), ["--size", "3", "--keep-repeated-blocks"]),
     ("two_layouts.xml", dict(layout="stacked", die=1), ["--layout", "stacked", "--die", "1"]),
@@ -85,7 +86,9 @@ def test_site_map_joins_names_and_the_readers_notes_are_warnings():
     assert arch.report(tiles=True) == tool_report(path, options=["--size", "12", "--site-map", "clb=core,memory=core"])
     status, _, err = run_tool(path, (), ["--size", "12", "--site-map", "clb=core,memory=core"])
     assert status == 0
-    assert [f"vorkel-grid: {w.message}" for w in noted] == err.splitlines()
+    # The tool's notes, its option said as the parameter.
+    assert [str(w.message) for w in noted] == [line.replace("vorkel-grid: --site-map: ", "site_map: ", 1)
+                                               for line in err.splitlines()]
     # Issued where load() was called.
     assert {w.filename for w in noted} == {__file__}
 
@@ -100,44 +103,84 @@ XML = '<architecture><tiles><tile name="a"/></tiles><layout>\n<fixed_layout name
       '</fixed_layout></layout></architecture>\n'
 
 
-@pytest.mark.parametrize("what, text, options, tool", [
-    ("not a known format", "hello\n", {}, []),
-    ("a formula divided by zero", XML.format('<single type="a" x="W / (H - 2)" y="0" priority="1"/>'), {}, []),
-    ("a formula that does not parse", XML.format('<single type="a" x="W +" y="0" priority="1"/>'), {}, []),
-    ("an unknown tag", XML.format('<column type="a" startx="0" priority="1"/>'), {}, []),
-    ("a layout the file does not have", XML.format(""), dict(layout="g"), ["--layout", "g"]),
-    ("a VPR option on a chip database", ".device d 2 2 1\n", dict(size=4), ["--size", "4"]),
-    ("a die of a JSON file", '{"sites": []}', dict(die=1), ["--die", "1"]),
-    ("extra cells of a VPR file", XML.format(""), dict(extra_cells=True), ["--extra-cells"]),
-    ("a site map naming no site type", XML.format(""), dict(site_map={"b": "core"}), ["--site-map", "b=core"]),
-    ("a forced format the file is not", '{"sites": []}', dict(format="vpr"), ["--format", "vpr"]),
+# Each case: the tool's message, with its options said as load()'s parameters.
+@pytest.mark.parametrize("what, text, options, tool, words", [
+    ("not a known format", "hello\n", {}, [],
+     [("a format vorkel-grid knows", "a format vorkel reads"),
+      ("--format json|vpr|icebox forces one", 'format="json", "vpr" or "icebox" forces one')]),
+    ("a formula divided by zero", XML.format('<single type="a" x="W / (H - 2)" y="0" priority="1"/>'), {}, [], []),
+    ("a formula that does not parse", XML.format('<single type="a" x="W +" y="0" priority="1"/>'), {}, [], []),
+    ("an unknown tag", XML.format('<column type="a" startx="0" priority="1"/>'), {}, [], []),
+    ("a layout the file does not have", XML.format(""), dict(layout="g"), ["--layout", "g"], []),
+    ("a VPR option on a chip database", ".device d 2 2 1\n", dict(size=4), ["--size", "4"],
+     [("--layout, --size and --die", "layout, size and die")]),
+    ("a die of a JSON file", '{"sites": []}', dict(die=1), ["--die", "1"],
+     [("--layout, --size and --die", "layout, size and die")]),
+    ("extra cells of a VPR file", XML.format(""), dict(extra_cells=True), ["--extra-cells"],
+     [("--extra-cells", "extra_cells=True")]),
+    ("a site map naming no site type", XML.format(""), dict(site_map={"b": "core"}), ["--site-map", "b=core"],
+     [("--site-map b=core: no site type named b", 'site_map {"b": "core"}: no site type named "b"')]),
+    ("a forced format the file is not", '{"sites": []}', dict(format="vpr"), ["--format", "vpr"], []),
+    ("a die the layout lacks", XML.format(""), dict(die=2), ["--die", "2"], [("--die 2", "die=2")]),
+    ("a height of 0 from the aspect ratio", XML.replace('<fixed_layout name="f" width="4" height="2">',
+                                                         '<auto_layout aspect_ratio="4">').replace(
+        "</fixed_layout>", "</auto_layout>").format(""), dict(size=1), ["--size", "1"],
+     [("--size 1x0", "size=(1, 0)")]),
+    ("size on a file without an auto layout", XML.format(""), dict(size=3), ["--size", "3"],
+     [("--size builds", "size= builds"), ("--layout NAME", "layout=NAME")]),
 ])
-def test_a_file_the_tool_refuses_is_an_input_error_with_its_message(tmp_path, what, text, options, tool):
+def test_a_file_the_tool_refuses_is_an_input_error_in_the_packages_words(tmp_path, what, text, options, tool, words):
     path = tmp_path / "arch.in"
     path.write_text(text)
     with pytest.raises(vorkel.InputError) as caught:
         vorkel.load(path, **options)
-    assert str(caught.value) == tool_message(path, tool), what
+    expected = tool_message(path, tool)
+    for said, ours in words:
+        assert said in expected, what
+        expected = expected.replace(said, ours)
+    assert str(caught.value) == expected, what
+    assert " --" not in str(caught.value), what
 
 
-@pytest.mark.parametrize("call, name, options", [
-    ("load", "two_layouts.xml", []),            # two fixed layouts: a choice to make, and the list of them
-    ("load", "gridlocations.xml", []),          # the older form of placing blocks
-    ("list_layouts", "tiny.chipdb", ["--list-layouts"]),
+@pytest.mark.parametrize("call, name, options, words", [
+    # two fixed layouts: a choice to make, and the list of them
+    ("load", "two_layouts.xml", [],
+     [("--layout NAME for a fixed layout, --size W or WxH", "layout=NAME for a fixed layout, size=W or size=(W, H)")]),
+    ("load", "gridlocations.xml", [], []),  # the older form of placing blocks
+    ("list_layouts", "tiny.chipdb", ["--list-layouts"], [("--list-layouts", "list_layouts()")]),
 ])
-def test_the_importers_fixtures_refused_as_the_tool_refuses_them(call, name, options):
+def test_the_importers_fixtures_refused_as_the_tool_refuses_them(call, name, options, words):
     path = FIXTURES / name
     with pytest.raises(vorkel.InputError) as caught:
         getattr(vorkel, call)(path)
-    assert str(caught.value) == tool_message(path, options)
+    expected = tool_message(path, options)
+    for said, ours in words:
+        assert said in expected
+        expected = expected.replace(said, ours)
+    assert str(caught.value) == expected
 
 
 @pytest.mark.parametrize("name", ["small.xml", "two_layouts.xml"])
 def test_list_layouts_answers_as_the_tool_lists_them(name):
     status, out, err = run_tool(FIXTURES / name, (), ["--list-layouts"])
     assert status == 0, err
-    assert vorkel.list_layouts(FIXTURES / name) == out.splitlines()
-    assert vorkel.list_layouts(str(FIXTURES / name), format="vpr") == out.splitlines()
+    assert [str(l) for l in vorkel.list_layouts(FIXTURES / name)] == out.splitlines()
+    assert [str(l) for l in vorkel.list_layouts(str(FIXTURES / name), format="vpr")] == out.splitlines()
+
+
+def test_list_layouts_gives_records_whose_names_load_takes():
+    path = FIXTURES / "two_layouts.xml"
+    layouts = vorkel.list_layouts(path)
+    assert [(l.name, l.kind, l.width, l.height, l.aspect_ratio, l.dies) for l in layouts] == [
+        ("small", "fixed", 6, 4, None, (0,)), ("stacked", "fixed", 5, 5, None, (0, 1))]
+    for l in layouts:
+        for choice in (l.name, l):
+            arch = vorkel.load(path, layout=choice, die=l.dies[-1])
+            assert arch.site_names == vorkel.load(path, layout=l.name, die=l.dies[-1]).site_names
+    (auto,) = vorkel.list_layouts(FIXTURES / "small.xml")
+    assert (auto.name, auto.kind, auto.aspect_ratio, auto.dies) == (None, "auto", 1.5, (0,))
+    with pytest.raises(ValueError, match="size="):
+        vorkel.load(FIXTURES / "small.xml", layout=auto)
 
 
 @pytest.mark.parametrize("options, error", [
@@ -147,7 +190,9 @@ def test_list_layouts_answers_as_the_tool_lists_them(name):
     (dict(size=(12, 0)), ValueError),
     (dict(size=(12,)), ValueError),
     (dict(size=2**31), ValueError),
-    (dict(size="12x8"), TypeError),
+    (dict(size="12y8"), ValueError),
+    (dict(size="x8"), ValueError),
+    (dict(size=12.0), TypeError),
     (dict(size=True), TypeError),
     (dict(die=-1), ValueError),
     (dict(die=1.0), TypeError),

@@ -88,7 +88,7 @@ def test_the_outputs_show_the_grid_held_as_it_was_built():
 
 
 @pytest.mark.parametrize("when", ["before build()", "after release()", "after a build the grid cannot hold"])
-def test_with_no_grid_held_every_output_says_build_first(when):
+def test_with_no_grid_held_every_grid_attribute_lookup_view_and_output_says_build_first(when):
     arch = vorkel.Architecture([("core", [(-1, 0, 1, 1, 1, 1)] if "cannot" in when else [(0, 0, 1, 1, 3, 1)])])
     if when == "after release()":
         arch.build()
@@ -96,7 +96,15 @@ def test_with_no_grid_held_every_output_says_build_first(when):
     elif "cannot" in when:
         with pytest.raises(vorkel.RangeError, match="out of range"):
             arch.build()
-    for output in (arch.report, arch.svg, arch.html):
+    calls = [arch.report, arch.svg, arch.html, arch.tile_table, arch.plot, arch.clear_placements,
+             lambda: arch.lookup(0, 0), lambda: arch.lookup([[0, 0]]), lambda: arch.row_of(0), lambda: arch.colours]
+    calls += [lambda name=name: getattr(arch, name) for name in (
+        "bounds", "min_x", "min_y", "max_x", "max_y", "max_tile_x", "max_tile_y", "max_core_tile_y",
+        "max_memory_dmux_tile_y", "grid_aux1", "grid_aux2", "x_to_tile", "y_to_tile", "placement", "tile_location",
+        "tile_site", "tile_cover", "block_tiles")]
+    for call in calls:
         with pytest.raises(vorkel.NoGridError, match=r"build\(\) first"):
-            output()
+            call()
+    # What describes the site types answers all the same.
+    assert not arch.has_grid and len(arch) == 1 and arch.locations(0).shape[1] == 2 and arch.site_table().size == 1
     assert arch._repr_html_() is None, "the notebook shows the text repr, which says there is no grid"

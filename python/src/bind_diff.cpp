@@ -1,9 +1,8 @@
-// The comparison of two architectures' grids for vorkel.diff: the JSON the
-// command line's --diff --json writes, without the points, and the points of
-// each group as an N x 2 int32 array, in the order of the JSON's groups
-// (locations: only in a, only in b, changed; then the tiles, when compared).
-#include "diff_binding.h"
-
+// vorkel._vorkel._diff, for vorkel.diff: two built architectures compared by
+// the inspector's comparison, as the JSON the command line's --diff --json
+// writes (without the points) and the points of each group as an N x 2 int32
+// array, in the order of the JSON's groups (locations only in a, only in b,
+// changed; then the tiles, when compared).
 #include <pybind11/numpy.h>
 
 #include <optional>
@@ -11,16 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "architecture.h"
+#include "binding_call.h"
+#include "bindings.h"
 #include "compare/align.h"
 #include "compare/diff_report.h"
 #include "compare/grid_diff.h"
-#include "grid_views.h"
 
 namespace py = pybind11;
 
 namespace vorkel::python {
 namespace {
+
+namespace compare = inspector::compare;
 
 py::array_t<std::int32_t> points_array(const std::vector<coord_t>& points)
 {
@@ -33,38 +34,28 @@ py::array_t<std::int32_t> points_array(const std::vector<coord_t>& points)
     return out;
 }
 
-void add_points(py::list& to, const inspector::compare::point_difference& d)
+void add_points(py::list& to, const compare::point_difference& d)
 {
     for (const auto* groups : {&d.only_a, &d.only_b, &d.changed})
-        for (const inspector::compare::point_group& g : *groups)
+        for (const compare::point_group& g : *groups)
             to.append(points_array(g.points));
 }
 
-[[noreturn]] void raise(const char* error, const std::string& message)
+// Both held as readers (one hold when a is b), the comparison made without
+// the GIL.
+py::tuple compared(initialised self_a, initialised self_b, bool align)
 {
-    py::object e = py::module_::import("vorkel.errors").attr(error)(message);
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(e.ptr())), e.ptr());
-    throw py::error_already_set();
-}
-
-py::tuple compared(const architecture& a, const architecture& b, bool align)
-{
-    namespace compare = inspector::compare;
-    std::optional<architecture::use> held_a, held_b;
-    try {
-        held_a.emplace(a, architecture::use::reader);
+    const architecture &a = *self_a.a, &b = *self_b.a;
+    std::optional<compare::grid_diff> d;
+    const std::string text = guarded(a, [&] {
+        const architecture::use held_a(a, architecture::use::reader);
+        std::optional<architecture::use> held_b;
         if (&b != &a)
             held_b.emplace(b, architecture::use::reader);
-    } catch (const busy_error& e) {
-        raise("BusyError", e.what());
-    }
-    const std::optional<inspector::built_grid> ga = a.built(), gb = b.built();
-    if (!ga || !gb)
-        raise("NoGridError", std::string("no grid is held by ") + (ga ? "b" : "a") +
-                                 ", so there is nothing to compare: build() first");
-    std::string text;
-    std::optional<compare::grid_diff> d;
-    {
+        const std::optional<inspector::built_grid> ga = a.built(), gb = b.built();
+        if (!ga || !gb)
+            throw no_grid_error(std::string("no grid is held by ") + (ga ? "b" : "a") +
+                                ", so there is nothing to compare: build() first");
         py::gil_scoped_release unlocked;
         std::optional<compare::alignment> aligned;
         if (align)
@@ -72,8 +63,8 @@ py::tuple compared(const architecture& a, const architecture& b, bool align)
         d = compare::diff_grids(*ga, *gb, aligned ? aligned->offset : coord_t{0, 0});
         std::ostringstream out;
         compare::write_diff_json(out, compare::diff_input{*ga, *gb, *d, aligned, false});
-        text = out.str();
-    }
+        return out.str();
+    });
     py::list points;
     add_points(points, d->locations);
     if (d->tile_numbering.same)
