@@ -2,7 +2,10 @@
 // VPR layout at growing sizes, read from the file to our records. The
 // baseline of a chip database is one plain read of the file into memory
 // (x_read_once); the counters give the arrays of each site type, the figures
-// the "few arrays" cover is judged by. --smoke reads only the smallest device.
+// the "few arrays" cover is judged by. The Lattice parts (the test fixtures,
+// unpacked with xz into a temporary folder) are paired with one bare pass of
+// the streaming JSON parser over their tilegrid.json, as the tool's own JSON
+// reader runs it (x_bare_parse). --smoke reads only the smallest device.
 // A VPR layout against our JSON: three layout shapes at 100 to 5000 columns,
 // each run by the tool from the VPR file and from the JSON its --write-arch
 // wrote, in turns; x_time and x_peak are the VPR run's median time and peak
@@ -28,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "read/json_source.h"
 #include "read/read_architecture.h"
 
 extern char** environ;
@@ -92,6 +98,90 @@ void icebox_import(benchmark::State& state, const std::string& device)
     state.counters["x_read_once"] = import_seconds / read_seconds;
     struct stat st { };
     if (::stat(path.c_str(), &st) == 0)
+        state.counters["MB"] = static_cast<double>(st.st_size) / 1e6;
+}
+
+// The parser's events, each taken and dropped.
+struct no_events {
+    using json = nlohmann::json;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(std::int64_t) { return true; }
+    bool number_unsigned(std::uint64_t) { return true; }
+    bool number_float(double, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool key(std::string&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+// One pass of the streaming parser over the file, read in chunks as our
+// JSON reader reads it, handing every event to a handler that keeps nothing.
+double bare_parse_seconds(const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const input_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    json_source source(path, fd.get(), default_max_input_bytes, nullptr);
+    std::istream in(&source);
+    no_events events;
+    nlohmann::json::sax_parse(in, &events);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fixtures of the Lattice tests, unpacked once.
+std::string lattice_parts()
+{
+    static const std::string dir = [] {
+        const char* source = std::getenv("VORKEL_SOURCE_DIR");
+        const std::string from =
+            std::string(source ? source : VORKEL_SOURCE_DIR) + "/tests/inspector/read/fixtures/lattice";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string d = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorkel-import-bench-XXXXXX";
+        if (::mkdtemp(d.data()) == nullptr)
+            return std::string();
+        const std::string command = "cd '" + from + "' && for f in $(find . -name '*.xz'); do mkdir -p \"" + d +
+                                    "/$(dirname $f)\" && xz -dc $f > \"" + d + "/${f%.xz}\" || exit 1; done";
+        return std::system(command.c_str()) == 0 ? d : std::string();
+    }();
+    // Removed again when the run ends.
+    static const bool removed_at_exit = [] {
+        std::atexit([] {
+            if (!dir.empty()) [[maybe_unused]]
+                const int rc = std::system(("rm -rf '" + dir + "'").c_str());
+        });
+        return true;
+    }();
+    (void)removed_at_exit;
+    return dir;
+}
+
+void lattice_import(benchmark::State& state, const std::string& part)
+{
+    const std::string dir = lattice_parts();
+    if (dir.empty()) {
+        state.SkipWithError("could not unpack the Lattice fixtures (is xz-utils installed?)");
+        return;
+    }
+    read_request r;
+    r.path = dir + "/" + part;
+    imported_arch a;
+    double import_seconds = 0, parse_seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        a = read_architecture(r);
+        import_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        parse_seconds += bare_parse_seconds(r.path + "/tilegrid.json");
+        state.ResumeTiming();
+    }
+    arrays_as_counters(state, a);
+    state.counters["x_bare_parse"] = import_seconds / parse_seconds;
+    struct stat st { };
+    if (::stat((r.path + "/tilegrid.json").c_str(), &st) == 0)
         state.counters["MB"] = static_cast<double>(st.st_size) / 1e6;
 }
 
@@ -230,6 +320,15 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("import/icebox/" + std::string(device)).c_str(), [device](benchmark::State& s) {
             icebox_import(s, device);
         })->Unit(benchmark::kMillisecond);
+        if (smoke)
+            break;
+    }
+    for (const char* part : {"trellis/MachXO2/LCMXO2-256", "trellis/ECP5/LFE5U-25F", "trellis/MachXO2/LCMXO2-7000",
+                             "oxide/LIFCL/LIFCL-40"}) {
+        const std::string name = part;
+        benchmark::RegisterBenchmark(("import/lattice/" + name.substr(name.rfind('/') + 1)).c_str(),
+                                     [name](benchmark::State& s) { lattice_import(s, name); })
+            ->Unit(benchmark::kMillisecond);
         if (smoke)
             break;
     }

@@ -36,13 +36,15 @@ constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "x
     throw input_error(path + ": " + where + ": " + what);
 }
 
+} // namespace
+
 // The parser's own message reads "[json.exception.parse_error.101] parse error
 // at line L, column C: what"; we keep L, C and what, in the usual
 // file:line:column form that editors jump to. A number beyond the range of a
 // double carries no place of its own: it ends at `place`. The parser quotes
 // what it last read, which may be any bytes and as long as the input: its
 // last 64 bytes are kept, and the bytes reach a terminal as \xNN.
-[[noreturn]] void fail_syntax(const std::string& path, const std::string& place, const json::exception& e)
+void throw_json_syntax(const std::string& path, const std::string& place, const std::exception& e)
 {
     std::string m = e.what();
     if (const std::size_t b = m.find("] "); m.rfind("[json.exception.", 0) == 0 && b != std::string::npos)
@@ -78,6 +80,8 @@ constexpr const char* field_names[6] = {"xStart", "yStart", "xStep", "yStep", "x
     }
     throw input_error(where + ": invalid JSON: " + shown);
 }
+
+namespace {
 
 std::string quoted_key(const std::string& key)
 {
@@ -176,7 +180,7 @@ public:
     bool end_array() { return end(); }
     bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e)
     {
-        fail_syntax(arch_.path, source_.place(token.size()), e);
+        throw_json_syntax(arch_.path, source_.place(token.size()), e);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ arch_description read_arch_file(const std::string& path, std::int64_t max_bytes 
                                 progress_counter* progress = nullptr);
 // The same for a description already read; `path` names it in messages.
 arch_description read_arch_text(const std::string& path, const std::string& text);
+
+// A mistake the JSON parser found, told as "file:line:column: invalid JSON:
+// what", with what the parser last read cut to its last 64 bytes and shown
+// as printable text; `place` stands in where the parser's message has none.
+[[noreturn]] void throw_json_syntax(const std::string& path, const std::string& place, const std::exception& e);
 
 // Where a location array stands in the file, for messages:
 // sites[2] ("core").locs[0]

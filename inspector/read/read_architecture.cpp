@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "read/lattice_part.h"
+#include "read/oxide_reader.h"
 #include "read/site_map.h"
+#include "read/trellis_reader.h"
 
 namespace vorkel::inspector::import {
 namespace {
@@ -107,8 +110,24 @@ bool looks_like_json(std::string_view text)
     return c < 0x20 || c >= 0x7f || std::strchr("{[\"-0123456789tfn", c) != nullptr;
 }
 
+// A tilegrid.json of either Lattice database, or automatic for other text.
+input_format lattice_input_format(std::string_view head)
+{
+    switch (lattice_format(head)) {
+    case lattice_kind::trellis:
+        return input_format::trellis;
+    case lattice_kind::oxide:
+        return input_format::oxide;
+    case lattice_kind::none:
+        break;
+    }
+    return input_format::automatic;
+}
+
 input_format detect(const input& in, std::string_view head)
 {
+    if (const input_format lattice = lattice_input_format(head); lattice != input_format::automatic)
+        return lattice;
     if (looks_like_json(head))
         return input_format::json;
     if (looks_like_vpr(head))
@@ -117,8 +136,8 @@ input_format detect(const input& in, std::string_view head)
         return input_format::icebox;
     throw input_error(in.name() +
                       ": not an architecture in a format vorkel-grid knows: our JSON (an object with \"sites\"), "
-                      "a VPR architecture (an <architecture> root element) or an iCE40 chip database (a .device "
-                      "line); --format json|vpr|icebox forces one");
+                      "a VPR architecture (an <architecture> root element), an iCE40 chip database (a .device "
+                      "line) or a Lattice part's tilegrid.json; --format json|vpr|icebox|trellis|oxide forces one");
 }
 
 } // namespace
@@ -131,7 +150,11 @@ input_format parse_format(const std::string& name)
         return input_format::vpr;
     if (name == "icebox")
         return input_format::icebox;
-    throw input_error("--format " + name + ": expected json, vpr or icebox");
+    if (name == "trellis")
+        return input_format::trellis;
+    if (name == "oxide")
+        return input_format::oxide;
+    throw input_error("--format " + name + ": expected json, vpr, icebox, trellis or oxide");
 }
 
 imported_arch read_architecture(const read_request& r)
@@ -140,7 +163,7 @@ imported_arch read_architecture(const read_request& r)
     const site_map map = r.site_map.empty() ? site_map{} : parse_site_map(r.site_map);
     imported_arch out;
     {
-        input in(r.path);
+        input in(lattice_tilegrid_path(r.path));
         input_format format = r.format;
         if (format == input_format::automatic)
             format = detect(in, in.text(r.max_bytes, r.progress).substr(0, peek_bytes));
@@ -151,9 +174,10 @@ imported_arch read_architecture(const read_request& r)
         if (format != input_format::vpr && r.vpr.keep_repeated_blocks)
             throw input_error(in.name() + ": --keep-repeated-blocks reads the layout of a VPR architecture, "
                                           "and this is not one");
-        if (format != input_format::icebox && r.icebox.extra_cells)
-            throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database, "
-                                          "and this is not one");
+        if (format != input_format::icebox && format != input_format::trellis && format != input_format::oxide &&
+            r.icebox.extra_cells)
+            throw input_error(in.name() + ": --extra-cells reads the extra cells of an iCE40 chip database or the "
+                                          "other sites of a Lattice part, and this is neither");
         switch (format) {
         case input_format::json:
             if (in.from_stdin()) {
@@ -170,6 +194,13 @@ imported_arch read_architecture(const read_request& r)
         case input_format::icebox:
             out = read_icebox(in.name(), in.text(r.max_bytes, r.progress), r.icebox);
             break;
+        case input_format::trellis:
+        case input_format::oxide: {
+            const lattice_input part{in.name(), in.text(r.max_bytes, r.progress), !in.from_stdin(), r.max_bytes};
+            const lattice_options options{r.icebox.extra_cells};
+            out = format == input_format::trellis ? read_trellis(part, options) : read_oxide(part, options);
+            break;
+        }
         case input_format::automatic:
             break;
         }

@@ -1,6 +1,7 @@
 // Reading an architecture in any of the formats the tool knows: our JSON, a
-// VPR architecture or an iCE40 chip database, told apart by their content
-// unless a format is forced, then renamed through the site map.
+// VPR architecture, an iCE40 chip database or a part of the Lattice device
+// databases (trellis: ECP5 and MachXO; oxide: Nexus), told apart by their
+// content unless a format is forced, then renamed through the site map.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,9 @@
 
 namespace vorkel::inspector::import {
 
-enum class input_format { automatic, json, vpr, icebox };
+enum class input_format { automatic, json, vpr, icebox, trellis, oxide };
 
-// "json", "vpr" or "icebox"; throws input_error otherwise.
+// "json", "vpr", "icebox", "trellis" or "oxide"; throws input_error otherwise.
 input_format parse_format(const std::string& name);
 
 struct read_request {
@@ -25,13 +26,14 @@ struct read_request {
     std::int64_t max_bytes = default_max_input_bytes;
     progress_counter* progress = nullptr;
     vpr_choice vpr;
-    icebox_options icebox;
-    std::string site_map; // --site-map text, empty for none
+    icebox_options icebox; // its extra_cells asks the Lattice readers for their other site kinds too
+    std::string site_map;  // --site-map text, empty for none
 };
 
 // Our JSON is read by the tool's own reader (arch_file.h), as a stream where
-// it is a file; the other formats are read whole, within max_bytes. An
-// unrecognised file is an input_error that names the formats.
+// it is a file; the other formats are read whole, within max_bytes. A
+// Lattice part's folder stands for its tilegrid.json. An unrecognised file is
+// an input_error that names the formats.
 imported_arch read_architecture(const read_request& request);
 
 // The layouts of a VPR architecture, one line each (--list-layouts);

@@ -139,6 +139,30 @@ public:
         return {nearest, farthest};
     }
 
+    // The distances to the first `k` remaining points to the right in the
+    // same row (within the walk).
+    std::vector<std::int64_t> first_steps_right(std::size_t i, std::size_t k) const
+    {
+        std::vector<std::int64_t> out;
+        const std::size_t r = row_position_[i];
+        for (std::size_t j = r + 1;
+             j < size() && j <= r + neighbour_walk && out.size() < k && points_[by_row_[j]].y == points_[i].y; ++j)
+            if (!covered_[by_row_[j]])
+                out.push_back(std::int64_t{points_[by_row_[j]].x} - points_[i].x);
+        return out;
+    }
+
+    // The same above in the same column.
+    std::vector<std::int64_t> first_steps_up(std::size_t i, std::size_t k) const
+    {
+        std::vector<std::int64_t> out;
+        for (std::size_t j = i + 1;
+             j < size() && j <= i + neighbour_walk && out.size() < k && points_[j].x == points_[i].x; ++j)
+            if (!covered_[j])
+                out.push_back(std::int64_t{points_[j].y} - points_[i].y);
+        return out;
+    }
+
 private:
     std::size_t slot(std::int64_t x, std::int64_t y) const
     {
@@ -183,6 +207,22 @@ std::vector<siteLoc> cover_points(std::vector<coord_t> points)
             const siteLoc other = rectangle_of(set, p, r, u);
             if (area(other) > area(best))
                 best = other;
+        }
+        // Unevenly spaced roots (a row of RAM or multiplier blocks in pairs
+        // and threes) repeat with a longer step than the nearest one: where
+        // the steps above find no more than a pair, the steps to the next few
+        // neighbours are tried too. Dense sets rarely get here.
+        if (area(best) <= cover_small_area) {
+            for (const std::int64_t r : set.first_steps_right(i, cover_few_steps)) {
+                const siteLoc other = rectangle_of(set, p, r, 0);
+                if (area(other) > area(best))
+                    best = other;
+            }
+            for (const std::int64_t u : set.first_steps_up(i, cover_few_steps)) {
+                const siteLoc other = rectangle_of(set, p, 0, u);
+                if (area(other) > area(best))
+                    best = other;
+            }
         }
         for (std::int32_t c = 0; c < best.xCount; ++c)
             for (std::int32_t r = 0; r < best.yCount; ++r)

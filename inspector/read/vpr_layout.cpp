@@ -252,6 +252,25 @@ private:
         return {nearest, farthest};
     }
 
+    // The distances to the first few remaining roots of type t from (x, y)
+    // by steps (dx, dy), within the same walk.
+    std::vector<std::int64_t> first_steps(std::uint32_t t, std::int64_t x, std::int64_t y, int dx, int dy) const
+    {
+        std::vector<std::int64_t> out;
+        std::int64_t roots = 0;
+        for (std::int64_t k = 1; k <= walk_cells && roots < neighbour_walk && out.size() < cover_few_steps; ++k) {
+            const std::int64_t i = x + k * dx, j = y + k * dy;
+            if (i >= width_ || j >= height_)
+                break;
+            if (!root_of(t, i, j))
+                continue;
+            ++roots;
+            if ((tag_[cell(i, j)] & covered_bit) == 0)
+                out.push_back(k);
+        }
+        return out;
+    }
+
     // The largest rectangle of remaining roots from (x, y) with steps (right, up).
     siteLoc rectangle(std::uint32_t t, std::int32_t x0, std::int32_t y0, std::int64_t right, std::int64_t up) const
     {
@@ -271,6 +290,18 @@ private:
             const siteLoc other = rectangle(t, x, y, r, u);
             if (area(other) > area(best))
                 best = other;
+        }
+        if (area(best) <= cover_small_area) {
+            for (const std::int64_t r : first_steps(t, x, y, 1, 0)) {
+                const siteLoc other = rectangle(t, x, y, r, 0);
+                if (area(other) > area(best))
+                    best = other;
+            }
+            for (const std::int64_t u : first_steps(t, x, y, 0, 1)) {
+                const siteLoc other = rectangle(t, x, y, 0, u);
+                if (area(other) > area(best))
+                    best = other;
+            }
         }
         for (std::int32_t i = 0; i < best.xCount; ++i)
             for (std::int32_t j = 0; j < best.yCount; ++j)

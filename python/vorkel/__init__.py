@@ -341,11 +341,14 @@ def load(path, format=None, layout=None, size=None, die=0, site_map=None, extra_
     """Read an architecture in any format the inspector reads, with its reader.
 
     ``format`` is ``"json"`` (the inspector's own), ``"vpr"`` (a VPR
-    architecture file) or ``"icebox"`` (an iCE40 chip database), or None to
-    tell it by the content. For a VPR file, ``layout`` names a fixed layout,
+    architecture file), ``"icebox"`` (an iCE40 chip database), ``"trellis"``
+    or ``"oxide"`` (a part of the Lattice ECP5/MachXO or Nexus device
+    database: its folder or its ``tilegrid.json``), or None to tell it by the
+    content. For a VPR file, ``layout`` names a fixed layout,
     ``size`` (``W``, ``(W, H)`` or the text ``"WxH"``; H else from the aspect
     ratio) builds the auto layout and ``die`` chooses the die of a layered one. ``extra_cells``
-    gives an iCE40 device one site type per extra cell name. ``site_map``
+    gives an iCE40 device one site type per extra cell name, a Lattice part
+    one per other site kind. ``site_map``
     renames site types, ``{FROM: TO}``; several names onto one join their
     arrays. The options are the tool's ``--format``, ``--layout``, ``--size``,
     ``--die``, ``--extra-cells`` and ``--site-map``, with its rules;

@@ -77,7 +77,7 @@ class Architecture(_Architecture):
         """The inspector's interactive page of the grid held."""
     def _repr_html_(self) -> Optional[str]: ...
 
-_Format = Literal["json", "vpr", "icebox"]
+_Format = Literal["json", "vpr", "icebox", "trellis", "oxide"]
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
 def load(path: _Path, format: Optional[_Format] = None, layout: Union[str, Layout, None] = None,

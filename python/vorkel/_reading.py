@@ -9,7 +9,7 @@ import os as _os
 
 from . import _vorkel
 
-FORMATS = ("json", "vpr", "icebox")
+FORMATS = ("json", "vpr", "icebox", "trellis", "oxide")
 _INT32_MAX = 2**31 - 1
 _INT64_MAX = 2**63 - 1
 

@@ -78,6 +78,35 @@ def test_a_real_chip_database_builds_the_tools_grid():
     assert arch.report(tiles=True) == tool_report(str(CHIPDB_1K))
 
 
+def unpacked_part(tmp_path, database, folder):
+    """A part of a Lattice database from the compressed fixtures, with the
+    database's devices.json two folders above it."""
+    import lzma
+    source = FIXTURES / "lattice" / database
+    for name in ["devices.json", f"{folder}/tilegrid.json", f"{folder}/iodb.json"]:
+        target = tmp_path / database / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(lzma.decompress((source / f"{name}.xz").read_bytes()))
+    return tmp_path / database / folder
+
+
+@pytest.mark.parametrize("database, folder, options, tool", [
+    ("trellis", "MachXO2/LCMXO2-1200", dict(), []),
+    ("oxide", "LIFCL/LIFCL-17", dict(format="oxide", extra_cells=True), ["--format", "oxide", "--extra-cells"]),
+])
+def test_a_lattice_part_builds_the_tools_grid(tmp_path, database, folder, options, tool):
+    part = unpacked_part(tmp_path, database, folder)
+    # The Nexus part's pads on no side are a note; the MachXO2 part has none.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", vorkel.InputWarning)
+        arch = built(part, **options)
+    assert arch.site_names[:5] == ["RegularIO", "GlobalIO", "core", "memoryDmux", "dsp"]
+    # The tool names the file it read in the folder; load() keeps the path it was given.
+    mine, tools = arch.report(tiles=True), tool_report(str(part), options=tool)
+    assert (mine.pop("architecture"), tools.pop("architecture")) == (str(part), str(part / "tilegrid.json"))
+    assert mine == tools
+
+
 def test_site_map_joins_names_and_the_readers_notes_are_warnings():
     path = str(FIXTURES / "small.xml")
     with pytest.warns(vorkel.InputWarning) as noted:
@@ -107,7 +136,8 @@ XML = '<architecture><tiles><tile name="a"/></tiles><layout>\n<fixed_layout name
 @pytest.mark.parametrize("what, text, options, tool, words", [
     ("not a known format", "hello\n", {}, [],
      [("a format vorkel-grid knows", "a format vorkel reads"),
-      ("--format json|vpr|icebox forces one", 'format="json", "vpr" or "icebox" forces one')]),
+      ("--format json|vpr|icebox|trellis|oxide forces one",
+       'format="json", "vpr", "icebox", "trellis" or "oxide" forces one')]),
     ("a formula divided by zero", XML.format('<single type="a" x="W / (H - 2)" y="0" priority="1"/>'), {}, [], []),
     ("a formula that does not parse", XML.format('<single type="a" x="W +" y="0" priority="1"/>'), {}, [], []),
     ("an unknown tag", XML.format('<column type="a" startx="0" priority="1"/>'), {}, [], []),

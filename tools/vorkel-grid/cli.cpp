@@ -53,7 +53,7 @@ namespace vorkel::inspector {
 namespace {
 
 // The options of the importers: the format, the choice of a VPR layout, the
-// iCE40 extra cells, the renaming of site types and the JSON written back.
+// iCE40 extra cells (and the other sites of a Lattice part), the renaming of site types and the JSON written back.
 struct import_options {
     std::string format, layout, size, site_map, write_arch, max_layout_work;
     std::int32_t die = 0;
@@ -63,8 +63,8 @@ struct import_options {
 void add_import_options(CLI::App& app, import_options& o)
 {
     app.add_option("--format", o.format,
-                   "read the file as json, vpr or icebox rather than tell its format by its content")
-        ->type_name("json|vpr|icebox");
+                   "read the file as json, vpr, icebox, trellis or oxide rather than tell its format by its content")
+        ->type_name("json|vpr|icebox|trellis|oxide");
     app.add_flag("--list-layouts", o.list_layouts, "print the layouts of a VPR architecture and exit");
     app.add_option("--layout", o.layout, "build the fixed layout NAME of a VPR architecture")->type_name("NAME");
     app.add_option("--size", o.size, "build the auto layout of a VPR architecture at W x H (H from the aspect ratio)")
@@ -78,7 +78,8 @@ void add_import_options(CLI::App& app, import_options& o)
         ->type_name("N");
     app.add_option("--site-map", o.site_map, "rename imported site types, e.g. io=RegularIO,clb=core")
         ->type_name("FROM=TO,...");
-    app.add_flag("--extra-cells", o.extra_cells, "iCE40: one site type per .extra_cell name (PLL, SPRAM, ...)");
+    app.add_flag("--extra-cells", o.extra_cells,
+                 "iCE40: one site type per .extra_cell name (PLL, SPRAM, ...); trellis, oxide: per other site kind");
     app.add_option("--write-arch", o.write_arch, "write the architecture read, in our JSON, into FILE")
         ->type_name("FILE");
 }
@@ -93,8 +94,9 @@ read_request import_request(const import_options& o, const std::string& path, st
     r.path = path;
     r.max_bytes = max_input;
     if (!o.format.empty()) {
-        if (o.format != "json" && o.format != "vpr" && o.format != "icebox")
-            throw usage_error("--format " + o.format + ": expected json, vpr or icebox");
+        if (o.format != "json" && o.format != "vpr" && o.format != "icebox" && o.format != "trellis" &&
+            o.format != "oxide")
+            throw usage_error("--format " + o.format + ": expected json, vpr, icebox, trellis or oxide");
         r.format = import::parse_format(o.format);
     }
     r.vpr.layout = o.layout;

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -238,6 +242,46 @@ std::vector<std::string> files_in(const std::string& dir, const std::string& pre
     return out;
 }
 
+// A copy of the Lattice fixtures with every .xz file unpacked (xz-utils),
+// removed again with the object.
+struct lattice_copy {
+    std::string dir;
+    std::vector<std::string> parts;
+
+    explicit lattice_copy(const std::string& from)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vorkel-compare-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        dir = pattern;
+        const std::string unpack = "cp -R '" + from + "' '" + dir + "/' && find '" + dir +
+                                   "' -name '*.xz' -exec xz -d {} + && find '" + dir + "' -name tilegrid.json > '" +
+                                   dir + "/parts'";
+        if (std::system(unpack.c_str()) != 0) {
+            ADD_FAILURE() << "could not unpack the Lattice fixtures (is xz-utils installed?)";
+            return;
+        }
+        std::istringstream listed(read_file(dir + "/parts"));
+        for (std::string line; std::getline(listed, line);)
+            parts.push_back(line.substr(0, line.size() - std::string("/tilegrid.json").size()));
+        std::sort(parts.begin(), parts.end());
+    }
+    ~lattice_copy()
+    {
+        if (!dir.empty()) [[maybe_unused]]
+            const int rc = std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    lattice_copy(const lattice_copy&) = delete;
+    lattice_copy& operator=(const lattice_copy&) = delete;
+
+    static std::string read_file(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
 // Every architecture the suite reads, against our JSON written from it: no
 // difference at all (an overlapping one differs only by its overlap).
 TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
@@ -291,6 +335,11 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
         if (file.size() >= 7 && file.compare(file.size() - 7, 7, ".chipdb") == 0)
             add(file, [](import::read_request& r) { r.icebox.extra_cells = true; });
     }
+    // The Lattice parts, their compressed databases unpacked into a folder
+    // of the test's own: each folder with a tilegrid.json is a part.
+    const lattice_copy lattice(fixtures + "lattice");
+    for (const std::string& part : lattice.parts)
+        add(part, as_is);
     const std::vector<std::string> chips = files_in("/usr/share/fpga-icestorm/chipdb", "chipdb-", ".txt");
     for (const std::string& chip : chips)
         add(chip, as_is);
@@ -323,8 +372,10 @@ TEST(GridDiff, AnArchitectureAgainstTheJsonWrittenFromItHasNoDifference)
         EXPECT_EQ(d.same(), !a->overlap_found()) << what;
         ++compared;
     }
-    // Seven VPR layouts, the chip database fixture twice, six of Debian's databases, two examples.
-    EXPECT_GE(compared, 17u) << "the fixtures were read";
+    // Seven VPR layouts, the chip database fixture twice, the Lattice parts,
+    // six of Debian's databases, two examples.
+    EXPECT_GE(compared, 17u + lattice.parts.size()) << "the fixtures were read";
+    EXPECT_FALSE(lattice.parts.empty()) << "the Lattice fixtures were found";
 }
 
 } // namespace

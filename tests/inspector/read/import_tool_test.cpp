@@ -45,7 +45,7 @@ TEST(ImportTool, TellsTheFormatByContentOrAsForced)
         {"forced to its own format", {fixtures + "tiny.chipdb", "--format", "icebox"}, 0, "6 site types"},
         {"forced to another", {fixtures + "small.xml", "--format", "icebox"}, 2, "no .device line"},
         {"forced to JSON", {fixtures + "small.xml", "--format", "json"}, 2, "invalid JSON"},
-        {"an unknown format name", {fixtures + "small.xml", "--format", "xml"}, 2, "expected json, vpr or icebox"},
+        {"an unknown format name", {fixtures + "small.xml", "--format", "xml"}, 2, "expected json, vpr, icebox, trellis or oxide"},
         {"an unknown file", {dir + "/odd"}, 2, "our JSON (an object with \"sites\"), a VPR architecture"},
         {"XML of another kind", {dir + "/other.xml"}, 2, "not an architecture in a format vorkel-grid knows"},
         {"JSON of another shape goes to the JSON reader", {dir + "/array.json"}, 2, "top level: expected an object"},

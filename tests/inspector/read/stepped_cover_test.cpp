@@ -55,7 +55,7 @@ TEST(SteppedCover, CoversEveryPointOnceAndNothingElse)
 
 TEST(SteppedCover, RegularPatternsTakeFewArrays)
 {
-    point_set ring, full_ring, columns, ram, lattice, negative;
+    point_set ring, full_ring, columns, ram, lattice, negative, pairs;
     for (int x = 0; x < 6; ++x) // a perimeter with its corners: the sides pair up
         for (int y = 0; y < 4; ++y)
             if (x == 0 || x == 5 || y == 0 || y == 3)
@@ -74,12 +74,14 @@ TEST(SteppedCover, RegularPatternsTakeFewArrays)
             lattice.insert({x, y});
     for (int x = -3; x < 3; ++x)
         negative.insert({x, -1});
+    for (const int x : {4, 5, 8, 9, 13, 14, 17, 18, 22, 23, 26, 27}) // roots in pairs, every 9 columns: 5, not 6 pairs
+        pairs.insert({x, 37});
     struct {
         const char* what;
         const point_set& points;
         std::size_t arrays;
-    } cases[] = {{"ring", ring, 2}, {"full ring", full_ring, 2}, {"columns", columns, 3},
-                 {"ram", ram, 1},   {"lattice", lattice, 1},     {"negative", negative, 1}};
+    } cases[] = {{"ring", ring, 2},       {"full ring", full_ring, 2}, {"columns", columns, 3}, {"ram", ram, 1},
+                 {"lattice", lattice, 1}, {"negative", negative, 1},   {"pairs", pairs, 5}};
     for (const auto& c : cases) {
         const std::vector<siteLoc> arrays = cover_points(points_of(c.points));
         EXPECT_EQ(arrays.size(), c.arrays) << c.what;
