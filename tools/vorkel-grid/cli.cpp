@@ -533,6 +533,8 @@ import_options merged_imports(const import_options& both, const import_options& 
     take("--die", b.die, given.die);
     take("--site-map", b.site_map, given.site_map);
     take("--extra-cells", b.extra_cells, given.extra_cells);
+    take("--keep-repeated-blocks", b.keep_repeated_blocks, given.keep_repeated_blocks);
+    take("--max-layout-work", b.max_layout_work, given.max_layout_work);
     b.list_layouts = given.list_layouts;
     b.write_arch = given.write_arch;
     return b;
