@@ -518,28 +518,6 @@ void add_options(CLI::App& app, options& opt)
                exit_status_text());
 }
 
-// Side b's import options: those given after --diff, the others as given
-// before it.
-import_options merged_imports(const import_options& both, const import_options& given, const CLI::App& parsed)
-{
-    import_options b = both;
-    auto take = [&](const char* name, auto& field, const auto& value) {
-        if (parsed.count(name) > 0)
-            field = value;
-    };
-    take("--format", b.format, given.format);
-    take("--layout", b.layout, given.layout);
-    take("--size", b.size, given.size);
-    take("--die", b.die, given.die);
-    take("--site-map", b.site_map, given.site_map);
-    take("--extra-cells", b.extra_cells, given.extra_cells);
-    take("--keep-repeated-blocks", b.keep_repeated_blocks, given.keep_repeated_blocks);
-    take("--max-layout-work", b.max_layout_work, given.max_layout_work);
-    b.list_layouts = given.list_layouts;
-    b.write_arch = given.write_arch;
-    return b;
-}
-
 int parse_and_inspect(int argc, char** argv, const test_controls& controls)
 {
     // An interrupted run removes its temporaries; a closed pipe on standard
@@ -570,22 +548,35 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
     // Only a run with --diff reads a second architecture, B.
     if (diffing)
         app.add_option("B", opt.other_path, "the architecture compared with ARCH.json")->type_name("");
-    CLI::App side_b{"", "vorkel-grid --diff"};
-    import_options b_given;
-    add_import_options(side_b, b_given);
-    side_b.option_defaults()->disable_flag_override();
-    // What b's options leave goes to the run's own: --align, --json and
-    // the like read as well after --diff as before it.
-    side_b.allow_extras();
+    // Side b's import options, parsed over a copy of those both sides take
+    // once these are known: an option b is not given keeps their value. What
+    // they leave goes to the run's own options, so --align, --json and the
+    // like read as well after --diff as before it.
+    import_options b_probe;
+    auto side_b_app = [](import_options& into) {
+        auto b = std::make_unique<CLI::App>("", "vorkel-grid --diff");
+        b->option_defaults()->disable_flag_override();
+        add_import_options(*b, into);
+        b->allow_extras();
+        return b;
+    };
+    const std::unique_ptr<CLI::App> probe = side_b_app(b_probe);
+    const std::vector<std::string> after_diff(argv + own, argv + argc);
+    auto reversed = [](std::vector<std::string> words) {
+        std::reverse(words.begin(), words.end());
+        return words;
+    };
     try {
-        std::vector<std::string> rest(argv + own, argv + argc);
-        std::reverse(rest.begin(), rest.end());
-        side_b.parse(rest);
+        std::vector<std::string> rest = reversed(after_diff);
+        probe->parse(rest);
         std::vector<std::string> args(argv + 1, argv + own);
-        for (const std::string& extra : side_b.remaining())
+        for (const std::string& extra : probe->remaining())
             args.push_back(extra);
-        std::reverse(args.begin(), args.end());
+        args = reversed(args);
         app.parse(args);
+        opt.other_imports = opt.imports;
+        rest = reversed(after_diff);
+        side_b_app(opt.other_imports)->parse(rest);
     } catch (const CLI::ParseError& e) {
         // Help and version are the output asked for: they go to standard
         // output, and a failed write there is an error like any other.
@@ -604,8 +595,6 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
         }
         return code == 0 ? exit_done : exit_bad_input;
     }
-
-    opt.other_imports = merged_imports(opt.imports, b_given, side_b);
 
     console con(opt.quiet     ? verbosity::quiet
                 : opt.verbose ? verbosity::verbose

@@ -97,7 +97,8 @@ TEST(VorkelGridDiff, OneSideFromStandardInput)
 
 TEST(VorkelGridDiff, ImportOptionsAfterDiffAreSideBsOverThoseBefore)
 {
-    const std::string small = fixtures + "small.xml", repeated = fixtures + "repeated.xml";
+    const std::string small = fixtures + "small.xml", repeated = fixtures + "repeated.xml",
+                      layers = fixtures + "two_layouts.xml";
     // clang-format off
     struct { const char* what; std::vector<std::string> args; int status; } cases[] = {
         {"both at one size", {small, small, "--size", "8", "--diff"}, 0},
@@ -105,6 +106,8 @@ TEST(VorkelGridDiff, ImportOptionsAfterDiffAreSideBsOverThoseBefore)
         {"b renamed, a not", {small, small, "--size", "8", "--diff", "--site-map", "clb=core"}, 1},
         {"both renamed", {small, small, "--size", "8", "--site-map", "clb=core", "--diff"}, 0},
         {"the renaming undone for b", {small, small, "--size", "8", "--site-map", "clb=core", "--diff", "--site-map", ""}, 1},
+        {"both on die 1", {layers, layers, "--layout", "stacked", "--die", "1", "--diff"}, 0},
+        {"b on die 0", {layers, layers, "--layout", "stacked", "--die", "1", "--diff", "--die", "0"}, 1},
         {"b keeps its repeated blocks", {repeated, repeated, "--size", "8", "--diff", "--keep-repeated-blocks"}, 1},
         {"both keep them", {repeated, repeated, "--size", "8", "--keep-repeated-blocks", "--diff"}, 0},
         {"b's layout work limited, a's not", {repeated, repeated, "--size", "8", "--diff", "--max-layout-work", "1"}, 3},
