@@ -124,8 +124,8 @@ struct no_events {
 double bare_parse_seconds(const std::string& path)
 {
     const auto start = std::chrono::steady_clock::now();
-    const input_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    json_source source(path, fd.get(), default_max_input_bytes, nullptr);
+    input_source file(path, default_max_input_bytes);
+    json_source source(file);
     std::istream in(&source);
     no_events events;
     nlohmann::json::sax_parse(in, &events);

@@ -149,8 +149,8 @@ enum class verdict { cheap, costly, unsure };
 // the cut leaves. Line counts are bounded by the arrays' counts: the pieces
 // of an array hold some of its lines and no other.
 struct build_reading {
-    bool stops = false;        // a list the cut leaves alone lies outside the domain
-    bool cut_in_domain = true; // the cut's list lies inside it, both readings
+    bool stops = false;                                // a list the cut leaves alone lies outside the domain
+    bool cut_in_domain = true;                         // the cut's list lies inside it, both readings
     std::int64_t last_x = -1, last_y = -1;             // the highest line, bounded
     std::int64_t fixed_last_x = -1, fixed_last_y = -1; // the highest line of the lists the cut leaves alone
     std::int64_t marked_x = 0, marked_y = 0;           // at most this many lines marked

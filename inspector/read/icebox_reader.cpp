@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #  include <emmintrin.h>
 #endif
 
+#include "read/site_name.h"
 #include "read/stepped_cover.h"
 
 namespace vorkel::inspector::import {
@@ -228,7 +230,7 @@ private:
             if (f.size() != 4 && f.size() != 5)
                 fail(line_, ".extra_cell: expected X Y NAME or X Y Z NAME");
             const position p = tile(f, 1, d);
-            extra_.emplace_back(std::string(f.back()), p);
+            extra_.push_back({std::string(f.back()), p, line_});
         }
     }
 
@@ -288,13 +290,17 @@ private:
         }
         if (options_.extra_cells) {
             std::vector<std::pair<std::string, std::vector<coord_t>>> cells;
-            for (const auto& [name, p] : extra_) {
-                auto it = cells.begin();
-                while (it != cells.end() && it->first != name)
-                    ++it;
-                if (it == cells.end())
-                    it = cells.insert(cells.end(), {name, {}});
-                it->second.push_back({p.first, p.second});
+            std::unordered_map<std::string_view, std::size_t> index;
+            for (const extra_cell& e : extra_) {
+                const auto [it, added] = index.emplace(e.name, cells.size());
+                if (added) {
+                    // Each name becomes a site type's: the JSON reader's rule.
+                    if (const std::string fault = name_fault(e.name); !fault.empty())
+                        fail(e.line, ".extra_cell " + std::to_string(e.at.first) + " " + std::to_string(e.at.second) +
+                                         ": " + fault);
+                    cells.push_back({e.name, {}});
+                }
+                cells[it->second].second.push_back({e.at.first, e.at.second});
             }
             for (auto& [name, points] : cells)
                 out.arch.sites.push_back({name, cover_points(std::move(points)), {}});
@@ -309,7 +315,12 @@ private:
     std::int32_t width_ = -1, height_ = -1;
     std::map<position, std::size_t> tiles_[fixed_sites]; // position -> offset of its declaration
     std::map<position, std::size_t> ram_tops_, dsp_parts_[3], gbufin_;
-    std::vector<std::pair<std::string, position>> extra_;
+    struct extra_cell {
+        std::string name;
+        position at;
+        std::size_t line; // offset of its line
+    };
+    std::vector<extra_cell> extra_;
 };
 
 } // namespace

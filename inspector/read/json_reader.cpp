@@ -7,12 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -495,22 +490,14 @@ arch_description read_arch(const std::string& path, json_source& source)
 
 arch_description read_arch_file(const std::string& path, std::int64_t max_bytes, progress_counter* progress)
 {
-    const bool from_stdin = path == "-";
-    const std::string name = from_stdin ? "standard input" : path;
-    const input_fd fd(from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw input_error(name + ": cannot read: " + std::strerror(errno));
-    struct stat st { };
-    if (::fstat(fd.get(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            throw input_error(name + ": cannot read: " + std::strerror(EISDIR));
-        if (S_ISREG(st.st_mode) && st.st_size > max_bytes)
-            throw json_source::too_long(name, max_bytes);
-        if (progress != nullptr && S_ISREG(st.st_mode))
-            progress->start(st.st_size);
-    }
-    json_source source(name, fd.get(), max_bytes, progress);
-    return read_arch(name, source);
+    input_source in(path, max_bytes, progress);
+    return read_arch_input(in);
+}
+
+arch_description read_arch_input(input_source& in)
+{
+    json_source source(in);
+    return read_arch(in.name(), source);
 }
 
 arch_description read_arch_text(const std::string& path, const std::string& text)

@@ -17,6 +17,8 @@
 
 namespace vorkel::inspector {
 
+class input_source;
+
 // 64 MiB: about twenty times the description of a 5000 x 5000 tile device.
 inline constexpr std::int64_t default_max_input_bytes = std::int64_t{64} << 20;
 
@@ -54,6 +56,8 @@ struct arch_description {
 // `progress` counts the bytes read (of the file's size, when it has one).
 arch_description read_arch_file(const std::string& path, std::int64_t max_bytes = default_max_input_bytes,
                                 progress_counter* progress = nullptr);
+// The same from an input already open, from the bytes it holds on.
+arch_description read_arch_input(input_source& in);
 // The same for a description already read; `path` names it in messages.
 arch_description read_arch_text(const std::string& path, const std::string& text);
 

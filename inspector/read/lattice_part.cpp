@@ -1,15 +1,13 @@
 // The part's files and the shared words of the Lattice readers.
 #include "read/lattice_part.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
-#include "read/json_source.h"
+#include "read/input_source.h"
 
 namespace vorkel::inspector::import {
 
@@ -102,32 +100,13 @@ lattice_kind lattice_format(std::string_view head)
 
 std::optional<std::string> read_part_file(const std::string& path, std::int64_t max_bytes)
 {
-    const input_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw input_error(path + ": cannot read: " + std::strerror(errno));
-    }
+    // A file that is not there is a part without it; any other failure is
+    // the input source's to tell, with the checks every input takes.
     struct stat st { };
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw input_error(path + ": cannot read: " + std::strerror(EISDIR));
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > max_bytes)
-        throw json_source::too_long(path, max_bytes);
-    std::string text;
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw input_error(path + ": cannot read: " + std::strerror(errno));
-        if (n == 0)
-            break;
-        text.append(chunk, static_cast<std::size_t>(n));
-        if (static_cast<std::int64_t>(text.size()) > max_bytes)
-            throw json_source::too_long(path, max_bytes);
-    }
-    return text;
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    input_source in(path, max_bytes);
+    return std::string(in.whole());
 }
 
 std::string folder_of(const std::string& path)

@@ -1,17 +1,13 @@
-// Telling the formats apart and handing the file to its reader. A regular
-// file is mapped and told by its opening bytes; our JSON then goes to its
-// own streaming reader, which opens the file afresh.
+// Telling the formats apart and handing the input to its reader. The file
+// is opened once and told by its first bytes; our JSON then streams on from
+// them, the other formats take the whole text.
 #include "read/read_architecture.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
+#include "read/input_source.h"
 #include "read/lattice_part.h"
 #include "read/oxide_reader.h"
 #include "read/site_map.h"
@@ -19,82 +15,6 @@
 
 namespace vorkel::inspector::import {
 namespace {
-
-constexpr std::size_t peek_bytes = 64 * 1024;
-
-class input {
-public:
-    explicit input(const std::string& path) : from_stdin_(path == "-"), name_(from_stdin_ ? "standard input" : path)
-    {
-        fd_ = from_stdin_ ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw input_error(name_ + ": cannot read: " + std::strerror(errno));
-        struct stat st { };
-        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
-            throw input_error(name_ + ": cannot read: " + std::strerror(EISDIR));
-        size_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
-    }
-    input(const input&) = delete;
-    input& operator=(const input&) = delete;
-    ~input()
-    {
-        if (map_ != nullptr)
-            ::munmap(map_, static_cast<std::size_t>(size_));
-        if (!from_stdin_ && fd_ >= 0)
-            ::close(fd_);
-    }
-
-    const std::string& name() const { return name_; }
-    bool from_stdin() const { return from_stdin_; }
-
-    // The whole input. A regular file is mapped rather than copied: a
-    // chip database is tens of megabytes, and copying it would cost more
-    // than the reading of its lines.
-    std::string_view text(std::int64_t max_bytes, progress_counter* progress)
-    {
-        if (size_ > max_bytes)
-            too_long(max_bytes);
-        if (size_ > 0 && map_ == nullptr) {
-            void* m = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
-            if (m != MAP_FAILED) {
-                map_ = m;
-                count(progress, size_);
-            }
-        }
-        if (map_ != nullptr)
-            return {static_cast<const char*>(map_), static_cast<std::size_t>(size_)};
-        char chunk[1 << 16];
-        while (!ended_) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw input_error(name_ + ": cannot read: " + std::strerror(errno));
-            if (n == 0)
-                ended_ = true;
-            text_.append(chunk, static_cast<std::size_t>(n));
-            count(progress, n);
-            if (static_cast<std::int64_t>(text_.size()) > max_bytes)
-                too_long(max_bytes);
-        }
-        return text_;
-    }
-
-private:
-    [[noreturn]] void too_long(std::int64_t max) const
-    {
-        throw limit_error(name_ + ": the input is longer than " + std::to_string(max) +
-                          " bytes, the most vorkel-grid reads (--max-input-bytes raises it)");
-    }
-
-    bool from_stdin_;
-    std::string name_;
-    int fd_ = -1;
-    std::int64_t size_ = -1;
-    void* map_ = nullptr;
-    bool ended_ = false;
-    std::string text_;
-};
 
 // Our JSON, or text the JSON reader describes best: what opens with a JSON
 // value, is empty, or opens with bytes that are no printable text. A file
@@ -124,7 +44,7 @@ input_format lattice_input_format(std::string_view head)
     return input_format::automatic;
 }
 
-input_format detect(const input& in, std::string_view head)
+input_format detect(const std::string& name, std::string_view head)
 {
     if (const input_format lattice = lattice_input_format(head); lattice != input_format::automatic)
         return lattice;
@@ -134,10 +54,62 @@ input_format detect(const input& in, std::string_view head)
         return input_format::vpr;
     if (looks_like_icebox(head))
         return input_format::icebox;
-    throw input_error(in.name() +
+    throw input_error(name +
                       ": not an architecture in a format vorkel-grid knows: our JSON (an object with \"sites\"), "
                       "a VPR architecture (an <architecture> root element), an iCE40 chip database (a .device "
                       "line) or a Lattice part's tilegrid.json; --format json|vpr|icebox|trellis|oxide forces one");
+}
+
+// What a warning says with its place and its numbers left out, so that
+// the same rule met at many tags is one kind: "<single type="io">: at (20,
+// 0), beyond the 9 x 8 grid: skipped" and the same at another line and
+// position.
+std::string warning_kind(const std::string& w, const std::string& path)
+{
+    std::size_t at = w.rfind(path + ":", 0) == 0 ? path.size() + 1 : 0;
+    while (at < w.size() && w[at] >= '0' && w[at] <= '9')
+        ++at;
+    if (w.compare(at, 2, ": ") == 0)
+        at += 2;
+    if (at < w.size() && w[at] == '<')
+        if (const std::size_t end = w.find('>', at); end != std::string::npos)
+            at = end + 1;
+    std::string kind;
+    for (; at < w.size(); ++at)
+        if (w[at] < '0' || w[at] > '9')
+            kind += w[at];
+        else if (kind.empty() || kind.back() != '#')
+            kind += '#';
+    return kind;
+}
+
+// A few warnings of each kind, then one line that counts the rest of it: a
+// file that meets one rule a million times does not give a million lines.
+std::vector<std::string> few_of_each_kind(std::vector<std::string> warnings, const std::string& path)
+{
+    constexpr std::size_t shown = 3;
+    struct kind {
+        std::size_t seen = 0;
+        std::string first;
+    };
+    std::unordered_map<std::string, kind> kinds;
+    std::vector<std::string> order, out;
+    for (std::string& w : warnings) {
+        const std::string k = warning_kind(w, path);
+        auto [it, added] = kinds.try_emplace(k);
+        if (added)
+            order.push_back(k);
+        if (++it->second.seen <= shown) {
+            if (it->second.seen == 1)
+                it->second.first = w;
+            out.push_back(std::move(w));
+        }
+    }
+    for (const std::string& k : order)
+        if (const kind& n = kinds[k]; n.seen > shown)
+            out.push_back(path + ": " + std::to_string(n.seen - shown) + " more warnings like \"" + n.first +
+                          "\" (the first " + std::to_string(shown) + " of a kind are shown)");
+    return out;
 }
 
 } // namespace
@@ -163,10 +135,10 @@ imported_arch read_architecture(const read_request& r)
     const site_map map = r.site_map.empty() ? site_map{} : parse_site_map(r.site_map);
     imported_arch out;
     {
-        input in(lattice_tilegrid_path(r.path));
+        input_source in(lattice_tilegrid_path(r.path), r.max_bytes, r.progress);
         input_format format = r.format;
         if (format == input_format::automatic)
-            format = detect(in, in.text(r.max_bytes, r.progress).substr(0, peek_bytes));
+            format = detect(in.name(), in.head());
         // An option of another format's reader is a mistake, not a no-op.
         if (format != input_format::vpr && (!r.vpr.layout.empty() || r.vpr.width || r.vpr.die != 0))
             throw input_error(in.name() + ": --layout, --size and --die choose the grid of a VPR architecture, "
@@ -180,23 +152,20 @@ imported_arch read_architecture(const read_request& r)
                                           "other sites of a Lattice part, and this is neither");
         switch (format) {
         case input_format::json:
-            if (in.from_stdin()) {
-                out.arch = read_arch_text(in.name(), std::string(in.text(r.max_bytes, r.progress)));
-            } else {
-                if (r.progress != nullptr)
-                    r.progress->start(0);
-                out.arch = read_arch_file(r.path, r.max_bytes, r.progress);
-            }
+            out.arch = read_arch_input(in);
             break;
-        case input_format::vpr:
-            out = read_vpr(in.name(), in.text(r.max_bytes, r.progress), r.vpr);
+        case input_format::vpr: {
+            std::size_t size = 0;
+            char* text = in.whole(size);
+            out = read_vpr_in_place(in.name(), text, size, r.vpr);
             break;
+        }
         case input_format::icebox:
-            out = read_icebox(in.name(), in.text(r.max_bytes, r.progress), r.icebox);
+            out = read_icebox(in.name(), in.whole(), r.icebox);
             break;
         case input_format::trellis:
         case input_format::oxide: {
-            const lattice_input part{in.name(), in.text(r.max_bytes, r.progress), !in.from_stdin(), r.max_bytes};
+            const lattice_input part{in.name(), in.whole(), r.path != "-", r.max_bytes};
             const lattice_options options{r.icebox.extra_cells};
             out = format == input_format::trellis ? read_trellis(part, options) : read_oxide(part, options);
             break;
@@ -207,16 +176,16 @@ imported_arch read_architecture(const read_request& r)
     }
     if (!map.empty())
         apply_site_map(out, map);
+    out.warnings = few_of_each_kind(std::move(out.warnings), r.path == "-" ? "standard input" : r.path);
     return out;
 }
 
 std::vector<layout_summary> layout_summaries(const read_request& r)
 {
-    input in(r.path);
-    const std::string_view text = in.text(r.max_bytes, r.progress);
-    if (r.format != input_format::vpr && (r.format != input_format::automatic || !looks_like_vpr(text)))
+    input_source in(r.path, r.max_bytes, r.progress);
+    if (r.format != input_format::vpr && (r.format != input_format::automatic || !looks_like_vpr(in.head())))
         throw input_error(in.name() + ": --list-layouts reads the layouts of a VPR architecture, and this is not one");
-    return vpr_layout_summaries(in.name(), text);
+    return vpr_layout_summaries(in.name(), in.whole());
 }
 
 std::vector<std::string> list_layouts(const read_request& r)

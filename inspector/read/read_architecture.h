@@ -30,10 +30,11 @@ struct read_request {
     std::string site_map;  // --site-map text, empty for none
 };
 
-// Our JSON is read by the tool's own reader (arch_file.h), as a stream where
-// it is a file; the other formats are read whole, within max_bytes. A
-// Lattice part's folder stands for its tilegrid.json. An unrecognised file is
-// an input_error that names the formats.
+// The input is opened once (input_source.h) and told by its first bytes:
+// our JSON streams on to its reader (json_reader.h), the other formats are
+// read whole, within max_bytes. A Lattice part's folder stands for its
+// tilegrid.json. An unrecognised file is an input_error that names the
+// formats.
 imported_arch read_architecture(const read_request& request);
 
 // The layouts of a VPR architecture, one line each (--list-layouts);

@@ -13,9 +13,14 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "read/site_name.h"
 #include "read/vpr_layout.h"
+#include "read/xml_prune.h"
 
 namespace vorkel::inspector::import {
 namespace {
@@ -40,33 +45,80 @@ const std::map<std::string, tag_kind> tag_names = {{"fill", tag_kind::fill},    
                                                    {"col", tag_kind::col},         {"row", tag_kind::row},
                                                    {"region", tag_kind::region}};
 
+// The line of a byte, from a bit per byte that marks the newlines and a
+// count of the newlines before every 512 bytes: an eighth of the input
+// and a little more, whatever the length of its lines.
+class line_index {
+public:
+    line_index(const char* text, std::size_t size) : size_(size), bits_(size / 64 + 1), before_(size / 512 + 2)
+    {
+        for (const char* c = text; (c = static_cast<const char*>(std::memchr(c, '\n', text + size - c))) != nullptr;
+             ++c) {
+            const auto at = static_cast<std::size_t>(c - text);
+            bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+        for (std::size_t w = 0; w < bits_.size(); ++w)
+            before_[w / 8 + 1] += static_cast<std::uint64_t>(__builtin_popcountll(bits_[w]));
+        for (std::size_t b = 1; b < before_.size(); ++b)
+            before_[b] += before_[b - 1];
+    }
+
+    // 1 + the newlines at or before `offset`.
+    std::size_t line_at(std::size_t offset) const
+    {
+        if (size_ == 0)
+            return 1;
+        offset = std::min(offset, size_ - 1);
+        const std::size_t word = offset / 64, bit = offset % 64;
+        std::uint64_t n = before_[word / 8];
+        for (std::size_t w = word / 8 * 8; w < word; ++w)
+            n += static_cast<std::uint64_t>(__builtin_popcountll(bits_[w]));
+        const std::uint64_t through = bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
+        return static_cast<std::size_t>(n + static_cast<std::uint64_t>(__builtin_popcountll(bits_[word] & through))) +
+               1;
+    }
+
+private:
+    std::size_t size_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> before_;
+};
+
 class document {
 public:
-    document(const std::string& path, std::string_view text) : path_(path)
+    // Parses `text` in place: the document's names and values are pieces
+    // of it, so it must outlive the document.
+    document(const std::string& path, char* text, std::size_t size, bool whole = false)
+        : path_(path), lines_(text, size)
     {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                newlines_.push_back(i);
-        refuse_other_encodings(text);
-        const pugi::xml_parse_result r =
-            doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        refuse_other_encodings({text, size});
+        refuse_nul({text, size});
+        if (!whole)
+            blank_unread_parts(text, size);
+        doc_ = std::make_unique<pugi::xml_document>();
+        // No CDATA sections or comments kept: no reader looks at them.
+        const pugi::xml_parse_result r = doc_->load_buffer_inplace(
+            text, size, pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol, pugi::encoding_utf8);
         if (!r)
             throw input_error(path_ + ":" + std::to_string(line_at(static_cast<std::size_t>(r.offset))) +
                               ": not well-formed XML: " + r.description());
-        root_ = doc_.document_element();
+        root_ = doc_->document_element();
         if (std::strcmp(root_.name(), "architecture") != 0)
             throw input_error(at(root_) + ": the root element is <" + root_.name() +
                               ">, not <architecture>: not a VPR architecture");
     }
 
+    // The document's memory goes back once the tags are read, before the
+    // grid takes its own; no node may be used after.
+    void release()
+    {
+        root_ = {};
+        doc_.reset();
+    }
+
     pugi::xml_node root() const { return root_; }
 
-    std::size_t line_at(std::size_t offset) const
-    {
-        return static_cast<std::size_t>(std::upper_bound(newlines_.begin(), newlines_.end(), offset) -
-                                        newlines_.begin()) +
-               1;
-    }
+    std::size_t line_at(std::size_t offset) const { return lines_.line_at(offset); }
 
     // "arch.xml:12: <col>", with the type when the element has one.
     std::string at(pugi::xml_node n) const
@@ -155,9 +207,32 @@ private:
                           " -t UTF-8)");
     }
 
+    // XML text cannot hold the character 0, raw or as a reference; the
+    // parser would hand it on, and a C text ends there ("d&#0;e" would
+    // name a tile "d").
+    void refuse_nul(std::string_view text) const
+    {
+        auto refuse = [&](std::size_t at, const std::string& what) {
+            throw input_error(path_ + ":" + std::to_string(line_at(at)) + ": not well-formed XML: " + what +
+                              ", the character 0, which XML text cannot hold");
+        };
+        if (const std::size_t at = text.find('\0'); at != std::string_view::npos)
+            refuse(at, "a NUL byte");
+        for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+            std::size_t i = at + 2;
+            const bool hex = i < text.size() && text[i] == 'x';
+            i += hex;
+            const std::size_t digits = i;
+            while (i < text.size() && text[i] == '0')
+                ++i;
+            if (i > digits && i < text.size() && text[i] == ';')
+                refuse(at, "the reference " + std::string(text.substr(at, i + 1 - at)));
+        }
+    }
+
     std::string path_;
-    std::vector<std::size_t> newlines_;
-    pugi::xml_document doc_;
+    line_index lines_;
+    std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node root_;
 };
 
@@ -181,15 +256,18 @@ std::vector<tile_type> read_tile_types(const document& d)
     // <pb_type>s, as files did before tiles and blocks were told apart.
     const pugi::xml_node from = tiles ? tiles : d.root().child("complexblocklist");
     const char* element = tiles ? "tile" : "pb_type";
+    std::unordered_set<std::string_view> declared;
     for (const pugi::xml_node t : from.children(element)) {
         const std::string name = t.attribute("name").value();
         if (name.empty())
             d.fail(t, "attribute name is required");
         if (name == "EMPTY")
             d.fail(t, "EMPTY is the built-in empty type and cannot be declared");
-        for (const tile_type& known : types)
-            if (known.name == name)
-                d.fail(t, "tile type " + name + " declared twice");
+        // The tile type's name becomes a site type's: the JSON reader's rule.
+        if (const std::string fault = name_fault(name); !fault.empty())
+            d.fail(t, "attribute name: " + fault);
+        if (!declared.insert(t.attribute("name").value()).second)
+            d.fail(t, "tile type " + name + " declared twice");
         const block_size s{d.integer(t, "width", 1), d.integer(t, "height", 1)};
         for (const auto& [attribute, value] : {std::pair{"width", s.width}, std::pair{"height", s.height}})
             if (value < 1)
@@ -210,6 +288,7 @@ std::vector<layout_info> read_layouts(const document& d)
                        "<auto_layout> or a <fixed_layout> inside <layout>");
     std::vector<layout_info> out;
     std::set<std::string> names;
+    bool has_auto = false;
     for (const pugi::xml_node l : layout.children()) {
         if (l.type() != pugi::node_element)
             continue;
@@ -224,9 +303,9 @@ std::vector<layout_info> read_layouts(const document& d)
                 if (end == a.value() || *end != '\0' || !(info.aspect > 0) || !std::isfinite(info.aspect))
                     d.fail(l, std::string("attribute aspect_ratio=\"") + a.value() + "\": expected a positive number");
             }
-            for (const layout_info& o : out)
-                if (o.is_auto)
-                    d.fail(l, "a second <auto_layout>");
+            if (has_auto)
+                d.fail(l, "a second <auto_layout>");
+            has_auto = true;
         } else if (kind == "fixed_layout") {
             d.check_attributes(l, {"name", "width", "height"});
             info.name = l.attribute("name").value();
@@ -243,6 +322,7 @@ std::vector<layout_info> read_layouts(const document& d)
         }
         info.node = l;
         bool first = true;
+        std::unordered_set<std::int32_t> dies;
         for (const pugi::xml_node c : l.children()) {
             // A cut may stand beside the layers of a layered layout, as beside tags.
             if (c.type() != pugi::node_element || std::strcmp(c.name(), "interposer_cut") == 0)
@@ -257,9 +337,8 @@ std::vector<layout_info> read_layouts(const document& d)
                 const std::int32_t die = d.integer(c, "die", 0);
                 if (die < 0)
                     d.fail(c, "attribute die must be 0 or more");
-                for (const die_info& o : info.dies)
-                    if (o.die == die)
-                        d.fail(c, "die " + std::to_string(die) + " given twice");
+                if (!dies.insert(die).second)
+                    d.fail(c, "die " + std::to_string(die) + " given twice");
                 info.dies.push_back({die, c});
             }
         }
@@ -349,6 +428,7 @@ layout_tag read_cut(const document& d, pugi::xml_node n)
 std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, const std::vector<tile_type>& types)
 {
     std::vector<layout_tag> tags;
+    std::unordered_map<std::string_view, std::size_t> index;
     for (const pugi::xml_node n : holder.children()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -367,10 +447,15 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
         const std::string type = n.attribute("type").value();
         if (!n.attribute("type"))
             d.fail(n, "attribute type is required");
-        const auto t = std::find_if(types.begin(), types.end(), [&](const tile_type& k) { return k.name == type; });
-        if (t == types.end())
+        if (index.empty()) {
+            index.reserve(types.size());
+            for (std::size_t k = 0; k < types.size(); ++k)
+                index.emplace(types[k].name, k);
+        }
+        const auto t = index.find(type);
+        if (t == index.end())
             d.fail(n, "attribute type=\"" + type + "\": no such tile type");
-        tag.type = static_cast<std::size_t>(t - types.begin());
+        tag.type = t->second;
         tag.priority = d.integer(n, "priority", 0, true);
         for (const pugi::xml_attribute a : n.attributes()) {
             const std::string name = a.name();
@@ -386,7 +471,8 @@ std::vector<layout_tag> read_tags(const document& d, pugi::xml_node holder, cons
 
 std::vector<layout_summary> vpr_layout_summaries(const std::string& path, std::string_view text)
 {
-    const document d(path, text);
+    std::string copy(text);
+    const document d(path, copy.data(), copy.size());
     refuse_grid_locations(d);
     std::vector<layout_summary> out;
     for (const layout_info& l : read_layouts(d)) {
@@ -410,7 +496,13 @@ std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_v
 
 imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice)
 {
-    const document d(path, text);
+    std::string copy(text);
+    return read_vpr_in_place(path, copy.data(), copy.size(), choice);
+}
+
+imported_arch read_vpr_in_place(const std::string& path, char* text, std::size_t size, const vpr_choice& choice)
+{
+    document d(path, text, size, choice.whole_document);
     refuse_grid_locations(d);
     const std::vector<tile_type> types = read_tile_types(d);
     const std::vector<layout_info> layouts = read_layouts(d);
@@ -458,6 +550,7 @@ imported_arch read_vpr(const std::string& path, std::string_view text, const vpr
             tags.push_back(read_cut(d, c));
     for (layout_tag& t : read_tags(d, die->node, types))
         tags.push_back(std::move(t));
+    d.release();
     layout_options options;
     options.keep_repeated_blocks = choice.keep_repeated_blocks;
     options.max_work = choice.max_layout_work;

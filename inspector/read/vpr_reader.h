@@ -24,6 +24,8 @@ struct vpr_choice {
     bool keep_repeated_blocks = false;                    // --keep-repeated-blocks
     std::int64_t max_layout_work = std::int64_t{1} << 30; // --max-layout-work: cells the tags visit at most
     std::function<void()> poll;                           // called now and then while the layout is built; may throw
+    // Parse the parts no reader looks at too (xml_prune.h), for comparing.
+    bool whole_document = false;
 };
 
 // One layout of a file: its kind and name, its size (a fixed one's) or
@@ -49,6 +51,9 @@ std::vector<std::string> list_vpr_layouts(const std::string& path, std::string_v
 // missing or unclear choice of layout is an input_error that lists the
 // layouts; limit_error for a grid beyond max_cells.
 imported_arch read_vpr(const std::string& path, std::string_view text, const vpr_choice& choice);
+// The same on a text of the caller's that the XML parser may write into
+// (parsed in place, it is not copied); its bytes are left undefined.
+imported_arch read_vpr_in_place(const std::string& path, char* text, std::size_t size, const vpr_choice& choice);
 
 // True when the text's root element is <architecture>; `text` may be just
 // the file's first part.

@@ -14,6 +14,7 @@
 #include "bindings.h"
 #include "grid/location_walk.h"
 #include "read/json_writer.h"
+#include "read/site_name.h"
 
 namespace py = pybind11;
 
@@ -26,11 +27,15 @@ std::vector<site_input> sites_from(const py::list& given)
 {
     std::vector<site_input> sites;
     for (const py::handle item : given) {
+        const std::size_t index = sites.size();
         // (name, arrays, (width, height)), the package having checked each part.
         auto entry =
             item.cast<std::tuple<py::object, py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>,
                                  std::pair<std::int32_t, std::int32_t>>>();
         const std::string name = text_arg(std::get<0>(entry), "a site type name");
+        // The names a file may give, the JSON reader's rule.
+        if (const std::string fault = inspector::name_fault(name); !fault.empty())
+            throw py::value_error("sites[" + std::to_string(index) + "].name: " + fault);
         const auto& arrays = std::get<1>(entry);
         const auto [width, height] = std::get<2>(entry);
         if (arrays.ndim() != 2 || arrays.shape(1) != 6)

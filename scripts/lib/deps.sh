@@ -15,8 +15,9 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 # is tested on.
 inspector_packages=(nlohmann-json3-dev libcli11-dev libpugixml-dev fpga-icestorm-chipdb)
 # The inspector's checks: pictures rendered and validated, the manual page
-# made and formatted, the page's model run in Node, the Lattice fixtures unpacked.
-inspector_test_packages=(librsvg2-bin libxml2-utils help2man groff-base nodejs xz-utils)
+# made and formatted, the page's model run in Node, the Lattice fixtures unpacked,
+# the input's opens counted.
+inspector_test_packages=(librsvg2-bin libxml2-utils help2man groff-base nodejs xz-utils strace)
 # The inspector's page in headless Chromium, through Selenium.
 browser_packages=(chromium chromium-driver python3-selenium)
 # The Python package (python/) and its tests: Debian's own Python 3 with its

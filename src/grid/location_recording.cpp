@@ -132,17 +132,20 @@ void record_locations(VorkelPl_arch& arch)
                         if (tx < 0)
                             continue;
                         plmtCell* const column = matrix.column(tx);
-                        std::int32_t y = a.yStart;
+                        // Counted in 64 bits: the step past the last row may
+                        // leave the 32 bits the last row itself fits in.
+                        std::int64_t y = a.yStart;
                         for (std::int32_t j = 0; j < count; ++j, y += y_step) {
                             plmtCell& cell = column[row_tiles[j]];
+                            const auto loc_y = static_cast<std::int32_t>(y);
                             // The build's own cells hold a location only together with a
                             // site type, so an empty site type means an empty cell.
                             if (cell.siteType == nullptr) {
                                 cell.siteType = s;
                                 cell.locX = x;
-                                cell.locY = y;
+                                cell.locY = loc_y;
                             } else {
-                                record_on_used_cell(cell, {tx, row_tiles[j]}, s, {x, y}, matrix);
+                                record_on_used_cell(cell, {tx, row_tiles[j]}, s, {x, loc_y}, matrix);
                             }
                         }
                     }

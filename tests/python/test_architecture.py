@@ -63,6 +63,10 @@ def test_arrays_as_tuples_or_numpy_build_the_same_grid():
     ([("core", [(0, 0, 1, 1, 1, 2**31)])], OverflowError, "32 bits"),
     ([("core", [(0.5, 0, 1, 1, 1, 1)])], TypeError, "integers"),
     ([("co\0re", [(0, 0, 1, 1, 1, 1)])], ValueError, "NUL"),
+    # The names a file may give: the JSON reader's rule, with the place.
+    ([("io", []), ("red\x1b[31m", [])], ValueError, r"sites\[1\]\.name: the name contains the control character \\u001b"),
+    ([("a\x85", [])], ValueError, r"control character \\u0085"),
+    ([("a\ufdd0", [])], ValueError, "noncharacter U\\+FDD0"),
     ([(3, [(0, 0, 1, 1, 1, 1)])], TypeError, "str"),
     (["core"], TypeError, "pair"),
     ([("ram", [], (1,))], TypeError, "the block must be a pair"),

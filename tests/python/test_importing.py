@@ -122,6 +122,17 @@ def test_site_map_joins_names_and_the_readers_notes_are_warnings():
     assert {w.filename for w in noted} == {__file__}
 
 
+def test_a_warning_kind_comes_a_few_times_then_counted(tmp_path):
+    singles = "".join(f'<single type="io" x="{x}" y="0" priority="1"/>\n' for x in range(5, 1005))
+    path = tmp_path / "warn.xml"
+    path.write_text('<architecture>\n<tiles><tile name="io"/></tiles>\n<layout><fixed_layout name="f" width="2" '
+                    f'height="2">\n{singles}</fixed_layout></layout>\n</architecture>\n')
+    with pytest.warns(vorkel.InputWarning) as noted:
+        vorkel.load(str(path))
+    assert len(noted) == 4
+    assert str(noted[3].message).startswith(f"{path}: 997 more warnings like ")
+
+
 def test_a_file_without_notes_warns_nothing():
     with warnings.catch_warnings():
         warnings.simplefilter("error")

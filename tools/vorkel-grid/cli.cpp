@@ -420,9 +420,6 @@ int inspect(const options& opt, const test_controls& controls, console& con)
     pending_outputs out(con, routing);
     std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
     arch_description description = read_input(con, request, opt.arch_path);
-    if (!opt.imports.write_arch.empty())
-        out.write(opt.imports.write_arch, "the architecture",
-                  [&](std::ostream& to) { import::write_arch_json(to, description); });
     std::optional<grid_build> built;
     {
         console::phase p(con, "cut and build");
@@ -433,6 +430,11 @@ int inspect(const options& opt, const test_controls& controls, console& con)
         built.emplace(std::move(description), opt.flags, library_to, hook);
     }
     const built_grid grid = built->view();
+    // Written once the grid is built, as the other outputs are: a run that
+    // ends at a limit (exit 3) leaves the file as it was.
+    if (!opt.imports.write_arch.empty())
+        out.write(opt.imports.write_arch, "the architecture",
+                  [&](std::ostream& to) { import::write_arch_json(to, grid.description()); });
     const std::vector<lookup_answer> answers = look_up(grid, v.wanted);
     std::optional<check_result> checked;
     if (opt.check) {

@@ -221,6 +221,16 @@ TEST(ImportTool, WriteArchIsOneOfTheOutputs)
     const outcome same = grid({fixtures + "tiny.chipdb", "--write-arch", "x.json", "-o", "x.json"}, setup().in(dir));
     EXPECT_EQ(same.status, 2);
     EXPECT_TRUE(has(same.err, "name the same file")) << same.err;
+    // A run refused at a limit (exit 3) leaves it as it leaves the others:
+    // untouched.
+    spill(dir + "/kept.json", "kept");
+    spill(dir + "/kept.svg", "kept");
+    const outcome limited =
+        grid({fixtures + "tiny.chipdb", "--write-arch", "kept.json", "--svg", "kept.svg", "--max-cells", "4"},
+             setup().in(dir));
+    EXPECT_EQ(limited.status, 3) << limited.err;
+    EXPECT_EQ(slurp(dir + "/kept.json"), "kept");
+    EXPECT_EQ(slurp(dir + "/kept.svg"), "kept");
 }
 
 TEST(ImportTool, TheChipPictureRenders)
@@ -234,3 +244,23 @@ TEST(ImportTool, TheChipPictureRenders)
 }
 
 } // namespace
+
+TEST(ImportTool, AWarningKindIsShownAFewTimesThenCounted)
+{
+    const std::string dir = scratch();
+    std::string singles;
+    for (int x = 5; x < 15; ++x)
+        singles += "<single type=\"io\" x=\"" + std::to_string(x) + "\" y=\"0\" priority=\"1\"/>\n";
+    spill(dir + "/warn.xml", "<architecture>\n<tiles><tile name=\"io\"/></tiles>\n<layout><fixed_layout name=\"f\" "
+                             "width=\"2\" height=\"2\">\n" +
+                                 singles +
+                                 "<fill type=\"io\" priority=\"1\"/>\n</fixed_layout></layout>\n</architecture>\n");
+    const outcome o = grid({"warn.xml"}, setup().in(dir));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(occurrences(o.err, "\n"), 4u) << o.err; // three shown, one line for the rest
+    EXPECT_TRUE(has(o.err, "warn.xml:6: <single type=\"io\">: at (7, 0), beyond the 2 x 2 grid: skipped")) << o.err;
+    EXPECT_FALSE(has(o.err, "at (8, 0)")) << o.err;
+    EXPECT_TRUE(has(o.err, "warn.xml: 7 more warnings like \"warn.xml:4: <single type=\"io\">: at (5, 0), beyond the 2 "
+                           "x 2 grid: skipped\" (the first 3 of a kind are shown)"))
+        << o.err;
+}
