@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "compare/side_index.h"
-#include "draw/site_colours.h"
+#include "draw/site_look.h"
 #include "grid/text_format.h"
 #include "read/stepped_cover.h"
 
@@ -112,11 +112,11 @@ picture_layer diff_layer(const union_grid& u, const built_grid& a, const built_g
     layer.legend.push_back(
         {swatch::colour, kind_colour(changed_type), "another site type, b's in the corner (" + grouped(n[2]) + ")"});
     layer.legend.push_back({swatch::colour, kind_colour(only_in_a | only_in_b), "a block of several kinds"});
-    layer.legend.push_back({swatch::pale, "#999999", "equal: drawn pale"});
+    layer.legend.push_back({swatch::colour, "#e6e6e6", "equal: drawn pale"});
 
     const auto* marks = &u.marks();
     // Each site type's colour in the union's picture (its site i is row i).
-    const svg::colouring c = svg::colour_sites(u.view());
+    const look::colouring c = look::colour_sites(u.view());
     std::vector<std::string> fill(d.sites.size());
     for (std::size_t r = 0; r < fill.size(); ++r)
         fill[r] = c.colours[c.of_site[r]];

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "draw/html_assets.h"
-#include "draw/site_colours.h"
+#include "draw/site_look.h"
 #include "draw/svg_markup.h"
 #include "grid/overlap_text.h"
 #include "grid/text_format.h"
@@ -134,7 +134,7 @@ void write_data(std::ostream& out, const built_grid& run, const page_options& ho
 {
     const VorkelPl_arch& a = run.arch();
     const build_flags& f = run.flags();
-    const svg::colouring colours = svg::colour_sites(run);
+    const look::colouring colours = look::colour_sites(run);
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
     const auto& o = run.overlap_found();
 
@@ -147,9 +147,9 @@ void write_data(std::ostream& out, const built_grid& run, const page_options& ho
     out << ",\n\"names\":{\"core\":" << quoted(detail::core) << ",\"memoryDmux\":" << quoted(detail::memory_dmux)
         << ",\"regularIO\":" << quoted(detail::regular_io) << ",\"globalIO\":" << quoted(detail::global_io)
         << ",\"globalMUX\":" << quoted(detail::global_mux) << "}";
-    out << ",\n\"colours\":{\"empty\":" << quoted(svg::empty_fill) << ",\"outside\":" << quoted(svg::outside_fill)
-        << ",\"alarm\":" << quoted(svg::alarm) << ",\"lookup\":" << quoted(svg::lookup_ink)
-        << ",\"block\":" << quoted(svg::block_ink) << "}";
+    out << ",\n\"colours\":{\"empty\":" << quoted(look::empty_fill) << ",\"outside\":" << quoted(look::outside_fill)
+        << ",\"alarm\":" << quoted(look::alarm) << ",\"lookup\":" << quoted(look::lookup_ink)
+        << ",\"block\":" << quoted(look::block_ink) << "}";
     out << ",\n\"bounds\":[" << a.minX << "," << a.minY << "," << a.maxX << "," << a.maxY << "]";
     out << ",\n\"tables\":" << boolean(tables) << ",\n\"maxTile\":[" << a.maxTileX << "," << a.maxTileY << "]";
     out << ",\n\"maxCoreTileY\":" << number_or_null(noted_top_row(run, detail::core))
@@ -162,7 +162,7 @@ void write_data(std::ostream& out, const built_grid& run, const page_options& ho
     out << ",\n\"types\":[";
     for (std::size_t k = 0; k < colours.names.size(); ++k) {
         // The name as the picture shows it, where that is cut.
-        const std::string label = svg::display_name(colours.names[k]);
+        const std::string label = look::display_name(colours.names[k]);
         out << (k ? ",\n" : "\n") << "{\"name\":" << quoted(colours.names[k])
             << (label == colours.names[k] ? "" : ",\"label\":" + quoted(label)) << ",\"colour\":\""
             << colours.colours[k] << "\",\"tiles\":" << colours.tiles[k] << "}";
@@ -194,7 +194,8 @@ void write_data(std::ostream& out, const built_grid& run, const page_options& ho
     // begin: the page never looks for its wording.
     out << ",\n\"overlapMessage\":" << (o ? quoted(run.diagnostics().substr(o->message_at)) : std::string("null"));
     // The overlap in the tool's one wording, names cut for display.
-    out << ",\n\"overlapText\":" << (o ? quoted(overlap_description(run, *o, svg::display_name)) : std::string("null"));
+    out << ",\n\"overlapText\":"
+        << (o ? quoted(overlap_description(run, *o, look::display_name)) : std::string("null"));
     out << ",\n\"lookups\":[";
     for (std::size_t i = 0; i < how.lookups.size(); ++i)
         out << (i ? "," : "") << how.lookups[i].loc.x << "," << how.lookups[i].loc.y;

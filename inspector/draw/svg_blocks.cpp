@@ -1,11 +1,16 @@
-// Large views in blocks of k x k tiles. Each block takes the colour of its
-// most frequent site type, hatched when it holds several and paler when it is
-// partly empty; equal neighbours in a row merge into one rectangle. A site
-// type whose tiles in a block lie on a few tile columns or rows (an I/O ring,
-// a memory or DSP column) would vanish into such a colour: it is drawn
-// instead as lines at its true position over the blocks, at least two pixels
-// wide, and lines that continue from block to block are joined.
+// Large views, one square per k x k tiles. Tiles are counted over their
+// cover: an empty tile under a block of several tiles counts for the block's
+// site type, so that a column of 1 x 5 memories is a column, not a dash every
+// five rows. A square shows its site types side by side (and its empty
+// tiles), each over a share of its pixels in proportion to its tiles; what a
+// square cannot give a site type in whole pixels is carried to the next
+// square of its column, so that over the picture each site type's painted
+// area follows its tiles. A site type whose tiles in a square lie on a few tile columns or rows
+// (an I/O ring, a memory or DSP column) would blur into such a share: it is
+// drawn instead as lines at its true position over the squares, at least one
+// pixel wide, and lines that continue from square to square are joined.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -13,18 +18,10 @@
 
 #include "draw/svg_drawing.h"
 #include "draw/svg_thin_lines.h"
+#include "grid/block_cover.h"
 
 namespace vorkel::inspector::svg {
 namespace {
-
-// A block's look: its most frequent kind (or -1 when empty), whether it is
-// mixed (no kind holds three quarters of its occupied tiles), and how full it
-// is, in quarters. Thin kinds are drawn as lines and count for none of it.
-struct look {
-    int kind = -1, fill = 0;
-    bool mixed = false;
-    bool operator==(const look& o) const { return kind == o.kind && fill == o.fill && mixed == o.mixed; }
-};
 
 // Lines of one site type joined across blocks: a line continues the last
 // one on the same tile column (or row) when the gap between them is shorter
@@ -58,11 +55,96 @@ private:
     std::map<std::tuple<std::size_t, bool, std::int32_t>, std::size_t> open_;
 };
 
-void draw_lines(std::ostream& out, const colouring& c, const layout& L, const line_set& lines)
+// A square's share of one kind (-1: the empty tiles): its tiles and the sums
+// of their columns and rows within the square, which place it.
+struct share {
+    int kind;
+    std::int64_t tiles;
+    double column_sum, row_sum;
+};
+
+// A run of whole pixels across a square given to one kind.
+struct part {
+    int kind, pixels;
+};
+
+// A square's pixels, side by side: across its width (`vertical` parts, one
+// beside the other) or up its height, in the order the kinds lie in.
+struct square_fill {
+    bool vertical = true;
+    std::vector<part> parts;
+};
+
+// The square's `width` x `height` pixels given out in proportion to the
+// shares of `base` tiles, along the side on which the kinds lie farther
+// apart. Each kind's fraction of a pixel left over is carried to the next
+// square of the column, while the kind goes on appearing there.
+square_fill split(std::vector<share> shares, std::int64_t base, int w, int h, int width, int height,
+                  std::vector<std::pair<int, double>>& carry)
 {
-    // A line is at least 2 pixels wide and 3 long, so that a short one (a
-    // few I/O pads) still shows.
-    constexpr double thinnest = 2.0, shortest = 3.0;
+    square_fill f;
+    if (shares.empty() || base <= 0)
+        return f;
+    // Where the kinds' middles lie, as shares of the square's sides.
+    double lo_c = 1e18, hi_c = -1e18, lo_r = 1e18, hi_r = -1e18;
+    for (const share& s : shares) {
+        const double mc = s.column_sum / double(s.tiles) / std::max(w, 1);
+        const double mr = s.row_sum / double(s.tiles) / std::max(h, 1);
+        lo_c = std::min(lo_c, mc);
+        hi_c = std::max(hi_c, mc);
+        lo_r = std::min(lo_r, mr);
+        hi_r = std::max(hi_r, mr);
+    }
+    f.vertical = hi_c - lo_c >= hi_r - lo_r;
+    std::stable_sort(shares.begin(), shares.end(), [&](const share& a, const share& b) {
+        return f.vertical ? a.column_sum / double(a.tiles) < b.column_sum / double(b.tiles)
+                          : a.row_sum / double(a.tiles) < b.row_sum / double(b.tiles);
+    });
+    const int side = f.vertical ? width : height;
+    std::vector<double> want(shares.size());
+    int given = 0;
+    std::size_t fullest = 0;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        double owed = 0;
+        for (const auto& [kind, left] : carry)
+            if (kind == shares[i].kind)
+                owed = left;
+        want[i] = double(shares[i].tiles) * side / double(base) + owed;
+        const int px = std::max(0, static_cast<int>(std::lround(want[i])));
+        f.parts.push_back({shares[i].kind, px});
+        given += px;
+        if (shares[i].tiles > shares[fullest].tiles)
+            fullest = i;
+    }
+    // Rounding may give a pixel too many or too few: the fullest kind takes the difference.
+    f.parts[fullest].pixels = std::max(0, f.parts[fullest].pixels + side - given);
+    given = 0;
+    for (const part& p : f.parts)
+        given += p.pixels;
+    for (std::size_t i = 0; i < f.parts.size() && given > side; ++i) {
+        const int cut = std::min(f.parts[i].pixels, given - side);
+        f.parts[i].pixels -= cut;
+        given -= cut;
+    }
+    // The empty tiles' fraction is not carried: a few empty tiles between a
+    // column's memories would add up to white dashes beside its line.
+    carry.clear();
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        if (shares[i].kind >= 0)
+            carry.emplace_back(shares[i].kind, want[i] - f.parts[i].pixels);
+    std::vector<part> kept;
+    for (const part& p : f.parts)
+        if (p.pixels > 0)
+            kept.push_back(p);
+    f.parts = kept;
+    return f;
+}
+
+void draw_lines(std::ostream& out, const look::colouring& c, const layout& L, const line_set& lines)
+{
+    // A line is at least a pixel wide and 3 long, so that a short one (a
+    // few I/O pads) still shows, and no wider than its tiles, rounded.
+    constexpr double thinnest = 1.0, shortest = 3.0;
     std::size_t group = SIZE_MAX;
     for (const auto& [kind, l] : lines.sorted()) {
         if (kind != group) {
@@ -93,7 +175,7 @@ void draw_lines(std::ostream& out, const colouring& c, const layout& L, const li
 
 } // namespace
 
-void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, const layout& L,
+void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
                  progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
@@ -101,47 +183,96 @@ void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, c
     if (progress != nullptr)
         progress->start(std::int64_t{L.columns} * L.rows);
 
-    // Per block, the kinds present and their tiles; slot_of maps a kind to
-    // its place in `present` while the block is being read.
+    block_size largest;
+    for (const site_description& d : run.description().sites) {
+        largest.width = std::max(largest.width, d.block.width);
+        largest.height = std::max(largest.height, d.block.height);
+    }
+    const block_cover cover(a);
+
+    // Per square, the kinds present and their tiles; slot_of maps a kind to
+    // its place in `present` while the square is being read.
     std::vector<int> slot_of(kinds, -1);
     std::vector<std::size_t> present;
     std::vector<std::vector<local_tile>> tiles_of;
     std::vector<line> lines;
     std::vector<int> per_column, per_row;
     std::vector<char> covered;
-    std::vector<look> looks(static_cast<std::size_t>(L.bcols) * static_cast<std::size_t>(L.brows));
+    std::vector<square_fill> fills(static_cast<std::size_t>(L.bcols) * static_cast<std::size_t>(L.brows));
+    std::vector<std::pair<int, double>> carry;
     line_set thin;
-    // Blocks larger than this are left to their colours: a line of a block of
-    // a million tiles is no line a reader could find again.
+    // Squares larger than this are left to their shares: a line of a square
+    // of a million tiles is no line a reader could find again.
     constexpr std::int64_t largest_searched = 1 << 16;
     const bool search = std::int64_t{L.block_x} * L.block_y <= largest_searched;
+    // The kind of each tile of one column of squares, over the cover (-1: empty).
+    std::vector<std::int32_t> strip;
 
-    for (int bx = 0; bx < L.bcols; ++bx)
-        for (int by = 0; by < L.brows; ++by) {
-            const std::int32_t c0 = L.x0 + bx * L.block_x, r0 = L.y0 + by * L.block_y;
-            const int w = std::min(L.block_x, L.columns - bx * L.block_x);
-            const int h = std::min(L.block_y, L.rows - by * L.block_y);
-            for (int i = 0; i < w; ++i) {
-                const plmtCell* column = a.plmtMatrix + a.plmtCellIndex(c0 + i, r0);
-                for (int j = 0; j < h; ++j) {
-                    const site* s = column[j].siteType;
-                    if (s == nullptr)
+    for (int bx = 0; bx < L.bcols; ++bx) {
+        const std::int32_t c0 = L.x0 + bx * L.block_x;
+        const int w = std::min(L.block_x, L.columns - bx * L.block_x);
+        strip.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(L.rows), -1);
+        auto at = [&](std::int32_t tx, std::int32_t ty) -> std::int32_t& {
+            return strip[static_cast<std::size_t>(tx - c0) * static_cast<std::size_t>(L.rows) +
+                         static_cast<std::size_t>(ty - L.y0)];
+        };
+        for (std::int32_t tx = c0; tx < c0 + w; ++tx) {
+            const plmtCell* column = a.plmtMatrix + a.plmtCellIndex(tx, L.y0);
+            for (std::int32_t j = 0; j < L.rows; ++j)
+                if (const site* s = column[j].siteType)
+                    at(tx, L.y0 + j) = static_cast<std::int32_t>(c.of_site[run.index_of(s)]);
+        }
+        if (!largest.single()) {
+            const tile_region here{c0, L.y0, c0 + w - 1, L.y0 + L.rows - 1};
+            const tile_region scan = cover.reaching(here, largest);
+            for (std::int32_t tx = scan.x0; tx <= scan.x1; ++tx)
+                for (std::int32_t ty = scan.y0; ty <= scan.y1; ++ty) {
+                    const plmtCell& cell = a.plmtMatrix[a.plmtCellIndex(tx, ty)];
+                    if (cell.siteType == nullptr)
                         continue;
-                    const std::size_t k = c.of_site[run.index_of(s)];
-                    if (slot_of[k] < 0) {
-                        slot_of[k] = static_cast<int>(present.size());
-                        present.push_back(k);
+                    const std::size_t site = run.index_of(cell.siteType);
+                    const block_size b = run.description().sites[site].block;
+                    if (b.single())
+                        continue;
+                    const tile_region r = cover.of({tx, ty}, {cell.locX, cell.locY}, b);
+                    const auto kind = static_cast<std::int32_t>(c.of_site[site]);
+                    for (std::int32_t x = std::max(r.x0, here.x0); x <= std::min(r.x1, here.x1); ++x)
+                        for (std::int32_t y = std::max(r.y0, here.y0); y <= std::min(r.y1, here.y1); ++y)
+                            if (a.plmtMatrix[a.plmtCellIndex(x, y)].siteType == nullptr)
+                                at(x, y) = kind;
+                }
+        }
+        carry.clear();
+        for (int by = 0; by < L.brows; ++by) {
+            const std::int32_t r0 = L.y0 + by * L.block_y;
+            const int h = std::min(L.block_y, L.rows - by * L.block_y);
+            for (int i = 0; i < w; ++i)
+                for (int j = 0; j < h; ++j) {
+                    const std::int32_t k = at(c0 + i, r0 + j);
+                    if (k < 0)
+                        continue;
+                    if (slot_of[static_cast<std::size_t>(k)] < 0) {
+                        slot_of[static_cast<std::size_t>(k)] = static_cast<int>(present.size());
+                        present.push_back(static_cast<std::size_t>(k));
                         if (tiles_of.size() < present.size())
                             tiles_of.emplace_back();
                     }
-                    tiles_of[static_cast<std::size_t>(slot_of[k])].push_back({i, j});
+                    tiles_of[static_cast<std::size_t>(slot_of[static_cast<std::size_t>(k)])].push_back({i, j});
                 }
-            }
             count(progress, std::int64_t{w} * h);
 
-            look l;
-            std::int64_t occupied = 0, most = 0;
-            std::vector<std::int64_t> solid(present.size(), 0);
+            // The solid kinds and the empty tiles share the square; the thin
+            // kinds' tiles are left out of it, their lines drawn over it.
+            std::vector<share> shares;
+            std::int64_t base = std::int64_t{w} * h;
+            // The empty tiles lie where no kind's do: their middle places
+            // their share (in a memory column on every other row, under its line).
+            double occupied_columns = 0, occupied_rows = 0;
+            for (std::size_t p = 0; p < present.size(); ++p)
+                for (const local_tile& tile : tiles_of[p]) {
+                    occupied_columns += tile.c;
+                    occupied_rows += tile.r;
+                }
             for (std::size_t p = 0; p < present.size(); ++p) {
                 const std::vector<local_tile>& t = tiles_of[p];
                 if (search && thin_lines(t, w, h, lines, per_column, per_row, covered)) {
@@ -151,63 +282,92 @@ void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, c
                         ln.to += ln.vertical ? r0 : c0;
                         thin.add(present[p], ln, ln.vertical ? L.block_y : L.block_x);
                     }
+                    base -= static_cast<std::int64_t>(t.size());
                     continue;
                 }
-                solid[p] = static_cast<std::int64_t>(t.size());
-                occupied += solid[p];
-                if (solid[p] > most ||
-                    (solid[p] == most && l.kind >= 0 && present[p] < static_cast<std::size_t>(l.kind))) {
-                    most = solid[p];
-                    l.kind = static_cast<int>(present[p]);
+                share sh{static_cast<int>(present[p]), static_cast<std::int64_t>(t.size()), 0, 0};
+                for (const local_tile& tile : t) {
+                    sh.column_sum += tile.c;
+                    sh.row_sum += tile.r;
                 }
+                shares.push_back(sh);
             }
-            l.mixed = l.kind >= 0 && 4 * most < 3 * occupied;
-            l.fill =
-                occupied == 0 ? 0 : static_cast<int>((4 * occupied + std::int64_t{w} * h - 1) / (std::int64_t{w} * h));
-            looks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)] = l;
+            std::int64_t solid = 0;
+            for (const share& sh : shares)
+                solid += sh.tiles;
+            if (solid < base) {
+                const double all = double(w) * h;
+                shares.push_back(
+                    {-1, base - solid, all * (w - 1) / 2 - occupied_columns, all * (h - 1) / 2 - occupied_rows});
+            }
+            fills[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)] =
+                split(shares, base, w, h, L.w(bx), L.h(by), carry);
             for (std::size_t p = 0; p < present.size(); ++p) {
                 slot_of[present[p]] = -1;
                 tiles_of[p].clear();
             }
             present.clear();
         }
+    }
 
-    struct span {
-        int bx, by, len;
-    };
-    auto look_at = [&](int bx, int by) -> const look& {
-        return looks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)];
-    };
-    std::map<std::pair<int, int>, std::vector<span>> by_look; // (kind, fill) -> spans
-    std::vector<span> hatched;
+    // Squares of one kind alone merge with equal neighbours of their row.
+    std::map<int, std::vector<std::array<int, 4>>> rects; // kind -> x, y, width, height
     for (int by = 0; by < L.brows; ++by)
         for (int bx = 0; bx < L.bcols;) {
-            const look& l = look_at(bx, by);
-            int len = 1;
-            while (bx + len < L.bcols && look_at(bx + len, by) == l)
-                ++len;
-            if (l.kind >= 0)
-                by_look[{l.kind, l.fill}].push_back({bx, by, len});
-            if (l.mixed)
-                hatched.push_back({bx, by, len});
-            bx += len;
+            const square_fill& f =
+                fills[static_cast<std::size_t>(bx) * static_cast<std::size_t>(L.brows) + static_cast<std::size_t>(by)];
+            const int top = L.y(by) + L.sy - L.h(by);
+            if (f.parts.size() == 1) {
+                int len = 1;
+                while (bx + len < L.bcols) {
+                    const square_fill& n =
+                        fills[static_cast<std::size_t>(bx + len) * static_cast<std::size_t>(L.brows) +
+                              static_cast<std::size_t>(by)];
+                    if (n.parts.size() != 1 || n.parts[0].kind != f.parts[0].kind)
+                        break;
+                    ++len;
+                }
+                if (f.parts[0].kind >= 0)
+                    rects[f.parts[0].kind].push_back({L.x(bx), top, (len - 1) * L.sx + L.w(bx + len - 1), L.h(by)});
+                bx += len;
+                continue;
+            }
+            int offset = 0;
+            for (const part& p : f.parts) {
+                if (p.kind >= 0 && p.pixels > 0)
+                    rects[p.kind].push_back(
+                        f.vertical ? std::array<int, 4>{L.x(bx) + offset, top, p.pixels, L.h(by)}
+                                   : std::array<int, 4>{L.x(bx), top + L.h(by) - offset - p.pixels, L.w(bx), p.pixels});
+                offset += p.pixels;
+            }
+            ++bx;
         }
-
-    static const char* const opacity[] = {"0", "0.4", "0.6", "0.8", "1"};
-    auto rects = [&](const std::vector<span>& spans) {
-        for (const span& p : spans)
-            out << "<rect x=\"" << L.x(p.bx) << "\" y=\"" << L.y(p.by) + L.sy - L.h(p.by) << "\" width=\""
-                << (p.len - 1) * L.sx + L.w(p.bx + p.len - 1) << "\" height=\"" << L.h(p.by) << "\"/>\n";
-    };
-    for (const auto& [key, spans] : by_look) {
-        out << "<g fill=\"" << c.colours[static_cast<std::size_t>(key.first)] << "\" fill-opacity=\""
-            << opacity[key.second] << "\">\n";
-        rects(spans);
+    // Rectangles of one kind that stand one on another with the same edges
+    // (the strips of squares split alike down a column, runs alike down the
+    // rows) become one.
+    for (auto& [kind, list] : rects) {
+        std::sort(list.begin(), list.end(),
+                  [](const auto& p, const auto& q) { return std::tie(p[0], p[2], p[1]) < std::tie(q[0], q[2], q[1]); });
+        std::vector<std::array<int, 4>> merged;
+        for (const auto& r : list) {
+            if (!merged.empty()) {
+                auto& last = merged.back();
+                if (last[0] == r[0] && last[2] == r[2] && last[1] + last[3] == r[1]) {
+                    last[3] += r[3];
+                    continue;
+                }
+            }
+            merged.push_back(r);
+        }
+        list = std::move(merged);
+    }
+    for (const auto& [kind, list] : rects) {
+        out << "<g fill=\"" << c.colours[static_cast<std::size_t>(kind)] << "\">\n";
+        for (const auto& r : list)
+            out << "<rect x=\"" << r[0] << "\" y=\"" << r[1] << "\" width=\"" << r[2] << "\" height=\"" << r[3]
+                << "\"/>\n";
         out << "</g>\n";
     }
-    out << "<g fill=\"url(#mixed)\">\n";
-    rects(hatched);
-    out << "</g>\n";
     draw_lines(out, c, L, thin);
 }
 

@@ -8,6 +8,7 @@
 
 #include "draw/svg_drawing.h"
 #include "draw/svg_markup.h"
+#include "grid/lookup_text.h"
 #include "grid/overlap_text.h"
 #include "grid/text_format.h"
 
@@ -37,15 +38,12 @@ std::vector<std::string> overlap_message(const built_grid& run)
     return lines;
 }
 
-std::string lookup_text(std::size_t i, const lookup_answer& l, const layout& L)
+std::string lookup_text(std::size_t i, const lookup_answer& l, const built_grid& run, const layout& L)
 {
     std::string t = std::to_string(i + 1) + ": " + position(l.loc) + " \u2192 ";
-    if (l.tile.x < 0 || l.tile.y < 0)
-        return t + "no tile";
-    t += "tile " + position(l.tile) + ", " +
-         (l.cell && l.cell->siteType
-              ? display_name(l.cell->siteType->name) + " " + position({l.cell->locX, l.cell->locY})
-              : std::string("empty"));
+    if (l.cell == nullptr)
+        return t + lookup_words(run, l, look::display_name);
+    t += "tile " + position(l.tile) + ", " + lookup_words(run, l, look::display_name);
     return L.shows(l.tile) ? t : t + " (outside the region)";
 }
 
@@ -75,8 +73,8 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
     return labels;
 }
 
-texts gather(const built_grid& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
-             std::size_t legend_room)
+texts gather(const built_grid& run, const look::colouring& c, const layout& L,
+             const std::vector<lookup_answer>& lookups, std::size_t legend_room)
 {
     const int bx = L.block_x, by = L.block_y;
     const VorkelPl_arch& a = run.arch();
@@ -91,7 +89,7 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
                        square_text(bx, by) + ", tile row " + std::to_string(L.y0) + " at the bottom");
     t.message = overlap_message(run);
     if (const auto& o = run.overlap_found())
-        t.clash = "overlap: " + overlap_description(run, *o, display_name) +
+        t.clash = "overlap: " + overlap_description(run, *o, look::display_name) +
                   (L.shows(o->tile) ? "; ringed in red" : "; outside the region drawn");
     t.col_labels = line_labels(a.xToTileX, a.maxX, L.x0, L.columns, bx);
     t.row_labels = line_labels(a.yToTileY, a.maxY, L.y0, L.rows, by);
@@ -99,19 +97,19 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
         t.col_index.push_back(std::to_string(L.x0 + l));
     for (std::int32_t l = 0; l < L.rows; l += by)
         t.row_index.push_back(std::to_string(L.y0 + l));
-    const std::string x_each = bx > 1 ? " (first of each block)" : "", y_each = by > 1 ? " (first of each block)" : "";
+    const std::string x_each = bx > 1 ? " (first of each square)" : "",
+                      y_each = by > 1 ? " (first of each square)" : "";
     t.x_title = "architecture x" + x_each;
     t.y_title = "architecture y" + y_each;
     t.column_title = "tile column" + x_each;
     t.row_title = "tile row" + y_each;
 
     std::vector<legend_entry> notes;
-    notes.push_back({swatch::empty, empty_fill, "empty tile"});
+    notes.push_back({swatch::empty, look::empty_fill, "empty tile"});
     if (L.folded()) {
-        notes.push_back({swatch::none, "", "a block takes the colour of its most frequent site type;"});
-        notes.push_back({swatch::none, "", "one on a few tile columns or rows of it is drawn as lines"});
-        notes.push_back({swatch::hatched, "#9a9a9a", "hatched: no site type holds 3/4 of the block"});
-        notes.push_back({swatch::pale, "#9a9a9a", "paler: the block is partly empty"});
+        notes.push_back({swatch::none, "", "a square shares its pixels among its site types"});
+        notes.push_back({swatch::none, "", "by the tiles they cover; a site type on a few"});
+        notes.push_back({swatch::none, "", "tile columns or rows of a square is drawn as lines"});
     } else {
         // Site types whose blocks cover several cells are drawn across them.
         bool blocks = false;
@@ -122,11 +120,11 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
     }
     if (const auto& o = run.overlap_found())
         notes.push_back({swatch::overlap, c.colours[c.of_site[o->holder]],
-                         "overlap: " + display_name(run.site_at(o->incoming).name) + " (corner) on " +
-                             display_name(run.site_at(o->holder).name),
+                         "overlap: " + look::display_name(run.site_at(o->incoming).name) + " (corner) on " +
+                             look::display_name(run.site_at(o->holder).name),
                          c.colours[c.of_site[o->incoming]]});
     for (std::size_t i = 0; i < std::min(lookups.size(), lookups_marked); ++i)
-        notes.push_back({swatch::lookup, lookup_ink, lookup_text(i, lookups[i], L)});
+        notes.push_back({swatch::lookup, look::lookup_ink, lookup_text(i, lookups[i], run, L)});
     if (lookups.size() > lookups_marked)
         notes.push_back({swatch::none, "",
                          "and " + counted(static_cast<std::int64_t>(lookups.size() - lookups_marked), "more lookup") +
@@ -152,7 +150,7 @@ texts gather(const built_grid& run, const colouring& c, const layout& L, const s
             rest_tiles += c.tiles[k];
             continue;
         }
-        const std::string name = display_name(name_shown(c.names[k]));
+        const std::string name = look::display_name(name_shown(c.names[k]));
         // A name cut for the legend is there whole once, in the entry's tooltip.
         t.legend.push_back({swatch::colour, c.colours[k], name + ": " + counted(c.tiles[k], "tile"), "",
                             name == c.names[k] ? "" : c.names[k]});

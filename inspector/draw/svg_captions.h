@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "draw/site_look.h"
 #include "draw/svg_layout.h"
 #include "draw/svg_words.h"
 #include "grid/built_grid.h"
 
 namespace vorkel::inspector::svg {
-
-struct colouring;
 
 // The architecture coordinates of each drawn line of the view (a tile line,
 // or the first line of a block), the view holding lines `from` to
@@ -26,7 +25,7 @@ std::vector<std::string> line_labels(const std::int32_t* table, std::int32_t hig
 // The --lookup points marked and listed, at most.
 inline constexpr std::size_t lookups_marked = 99;
 
-texts gather(const built_grid& run, const colouring& c, const layout& L, const std::vector<lookup_answer>& lookups,
-             std::size_t legend_room);
+texts gather(const built_grid& run, const look::colouring& c, const layout& L,
+             const std::vector<lookup_answer>& lookups, std::size_t legend_room);
 
 } // namespace vorkel::inspector::svg

@@ -1,6 +1,6 @@
 // Drawing the grid's squares and marks, shared by the picture's sources: the
 // drawing of tiles, blocks, the overlap and the lookup points on the layout
-// of svg_layout.h, in the colours of site_colours.h.
+// of svg_layout.h, in the colours of site_look.h.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/site_colours.h"
+#include "draw/site_look.h"
 #include "draw/svg_layout.h"
 #include "draw/svg_markup.h"
 #include "grid/built_grid.h"
@@ -51,17 +51,17 @@ view_blocks blocks_in_view(const built_grid& run, const layout& L);
 
 // One square per tile, with a tooltip naming what the tile holds; an empty
 // tile a block covers in the block's colour, paler.
-void draw_tiles(std::ostream& out, const built_grid& run, const colouring& c, const layout& L, const view_blocks& v,
-                progress_counter* progress);
+void draw_tiles(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
+                const view_blocks& v, progress_counter* progress);
 // Those blocks outlined with their roots dotted, drawn over the tiles and
 // the grid's frame.
 void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& L);
-// Blocks of L.block_x x L.block_y tiles, and over them the site types that
-// are thin against their blocks as lines; needs the pattern "mixed" defined.
-void draw_blocks(std::ostream& out, const built_grid& run, const colouring& c, const layout& L,
+// Squares of L.block_x x L.block_y tiles, their pixels shared among their
+// site types, and over them the site types thin against a square as lines.
+void draw_blocks(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
                  progress_counter* progress);
 // The clashing tile of an overlap, when the view shows it.
-void draw_overlap(std::ostream& out, const built_grid& run, const colouring& c, const layout& L);
+void draw_overlap(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L);
 // The --lookup points the view shows, numbered as in the legend.
 void draw_lookups(std::ostream& out, const std::vector<lookup_answer>& lookups, const layout& L);
 

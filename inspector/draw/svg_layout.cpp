@@ -28,6 +28,10 @@ layout size_view(const tile_region& v)
     const int s = std::clamp(720 / std::max({L.bcols, L.brows, 1}), 6, 32);
     L.sx = std::clamp(720 / std::max(L.bcols, 1), s, std::min(32, 4 * s));
     L.sy = std::clamp(720 / std::max(L.brows, 1), s, std::min(32, 4 * s));
+    // Tile by tile the squares stay square: a region of 20 x 40 tiles drawn
+    // 32 x 17 pixels a tile read as another shape under "one square per tile".
+    if (!L.folded())
+        L.sx = L.sy = std::min(L.sx, L.sy);
     return L;
 }
 
@@ -49,7 +53,7 @@ std::string square_text(int block_x, int block_y)
 {
     if (block_x == 1 && block_y == 1)
         return "one square per tile";
-    return "one square per block of " + std::to_string(block_x) + " x " + std::to_string(block_y) + " tiles";
+    return "one square per " + std::to_string(block_x) + " x " + std::to_string(block_y) + " tiles";
 }
 
 void plan(layout& L, const texts& t, int legend_rows)

@@ -97,8 +97,6 @@ std::string shortened(const std::string& s, std::size_t most)
     return s.substr(0, head) + "\u2026" + s.substr(tail);
 }
 
-std::string display_name(const std::string& name) { return shortened(name, name_chars_shown); }
-
 // A width estimate, on the generous side: DejaVu Sans averages a little over
 // half an em per character, its digits 0.64 em; the monospace font 0.6 em.
 int text_width(const std::string& s, int size, double em) { return width_of(characters(s), size, em); }

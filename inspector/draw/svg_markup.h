@@ -22,11 +22,6 @@ std::string xml(const std::string& s);
 // A text of more than `most` characters as its head, "\u2026" and its tail,
 // `most` characters in all, cut where characters start.
 std::string shortened(const std::string& s, std::size_t most);
-// Names are shown (in the picture and on the page) at most this long: a
-// name of 100,000 characters would otherwise widen the legend past any
-// screen and repeat in every tile's tooltip. The legend's tooltip holds it whole.
-inline constexpr std::size_t name_chars_shown = 48;
-std::string display_name(const std::string& name);
 // A width estimate of a text in pixels, on the generous side, and of a text
 // of `chars` characters. Widths are capped at `widest_text` (2^24 pixels, a
 // text of about 2.5 million characters at 11 pixels): the layout adds a few

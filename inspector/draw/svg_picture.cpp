@@ -33,18 +33,18 @@ void draw_header(std::ostream& out, const texts& t, const layout& L)
     y += 12;
     const int box_end = y + 16 * static_cast<int>(t.message.size()) + 8;
     out << "<rect x=\"10\" y=\"" << y << "\" width=\"" << L.width - 20 << "\" height=\""
-        << 16 * static_cast<int>(t.message.size()) + 8 << "\" fill=\"#fff0f0\" stroke=\"" << alarm
+        << 16 * static_cast<int>(t.message.size()) + 8 << "\" fill=\"#fff0f0\" stroke=\"" << look::alarm
         << "\" stroke-width=\"1.5\"/>\n";
     out << "<g font-family=\"" << mono << "\" font-size=\"" << message_font << "\" xml:space=\"preserve\">\n";
     for (std::size_t i = 0; i < t.message.size(); ++i)
         out << "<text x=\"18\" y=\"" << y + 16 * static_cast<int>(i + 1) << "\""
-            << (i == 0 ? std::string(" fill=\"") + alarm + "\" font-weight=\"bold\"" : "") << ">" << xml(t.message[i])
-            << "</text>\n";
+            << (i == 0 ? std::string(" fill=\"") + look::alarm + "\" font-weight=\"bold\"" : "") << ">"
+            << xml(t.message[i]) << "</text>\n";
     out << "</g>\n";
     // The clashing tile named here, where it covers no tile and no label.
     if (!t.clash.empty())
-        out << "<text x=\"10\" y=\"" << box_end + 18 << "\" font-size=\"" << label_font + 1 << "\" fill=\"" << alarm
-            << "\">" << xml(t.clash) << "</text>\n";
+        out << "<text x=\"10\" y=\"" << box_end + 18 << "\" font-size=\"" << label_font + 1 << "\" fill=\""
+            << look::alarm << "\">" << xml(t.clash) << "</text>\n";
 }
 
 void draw_labels(std::ostream& out, const texts& t, const layout& L)
@@ -104,25 +104,17 @@ void draw_legend(std::ostream& out, const texts& t, const layout& L, int rows)
         switch (e.kind) {
         case swatch::none:
             break;
-        case swatch::pale:
-            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\" fill-opacity=\"0.4\" stroke=\"#666666\"/>\n";
-            break;
-        case swatch::hatched:
-            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\"/>\n<rect x=\"" << x << "\" y=\"" << y
-                << "\" width=\"14\" height=\"14\" fill=\"url(#mixed)\" stroke=\"#666666\"/>\n";
-            break;
         case swatch::overlap:
             out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
                 << "\"/>\n<polygon points=\"" << x + 14 << "," << y << " " << x + 14 << "," << y + 14 << " " << x << ","
                 << y + 14 << "\" fill=\"" << e.corner << "\"/>\n<rect x=\"" << x << "\" y=\"" << y
-                << "\" width=\"14\" height=\"14\" fill=\"none\" stroke=\"" << alarm << "\" stroke-width=\"2\"/>\n";
+                << "\" width=\"14\" height=\"14\" fill=\"none\" stroke=\"" << look::alarm
+                << "\" stroke-width=\"2\"/>\n";
             break;
         case swatch::block:
             out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"14\" height=\"14\" fill=\"" << e.colour
-                << "\" fill-opacity=\"0.45\" stroke=\"" << block_ink << "\" stroke-width=\"1.5\"/>\n<circle cx=\""
-                << x + 7 << "\" cy=\"" << y + 7 << "\" r=\"2.5\" fill=\"" << block_ink << "\"/>\n";
+                << "\" fill-opacity=\"0.45\" stroke=\"" << look::block_ink << "\" stroke-width=\"1.5\"/>\n<circle cx=\""
+                << x + 7 << "\" cy=\"" << y + 7 << "\" r=\"2.5\" fill=\"" << look::block_ink << "\"/>\n";
             break;
         case swatch::lookup:
             out << "<circle cx=\"" << x + 7 << "\" cy=\"" << y + 7 << "\" r=\"6\" fill=\"none\" stroke=\"" << e.colour
@@ -149,7 +141,7 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
     const VorkelPl_arch& a = run.arch();
     const tile_region whole{0, 0, a.maxTileX, a.maxTileY};
     layout L = size_view(how.region.value_or(whole));
-    const colouring c = colour_sites(run);
+    const look::colouring c = look::colour_sites(run);
     // The legend runs down the grid's height, in up to four columns.
     const int legend_rows = std::max(legend_rows_least, L.grid_h() / 20);
     texts t = gather(run, c, L, how.lookups, static_cast<std::size_t>(legend_rows * legend_columns_most));
@@ -162,9 +154,6 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << L.width << "\" height=\"" << L.height
         << "\" viewBox=\"0 0 " << L.width << " " << L.height << "\" font-family=\"" << sans << "\">\n"
-        << "<defs><pattern id=\"mixed\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-        << "patternTransform=\"rotate(45)\"><rect width=\"2\" height=\"6\" fill=\"#ffffff\" fill-opacity=\"0.8\"/>"
-        << "</pattern></defs>\n"
         << "<rect width=\"" << L.width << "\" height=\"" << L.height << "\" fill=\"#ffffff\"/>\n";
     draw_header(out, t, L);
     if (L.bcols == 0 || L.brows == 0) {
@@ -172,7 +161,7 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
             << "\">no tiles: the architecture holds no location</text>\n";
     } else {
         out << "<rect x=\"" << L.left << "\" y=\"" << L.top << "\" width=\"" << L.grid_w() << "\" height=\""
-            << L.grid_h() << "\" fill=\"" << empty_fill << "\"/>\n";
+            << L.grid_h() << "\" fill=\"" << look::empty_fill << "\"/>\n";
         const view_blocks blocks = L.folded() ? view_blocks{} : blocks_in_view(run, L);
         if (!L.folded())
             draw_tiles(out, run, c, L, blocks, how.progress);

@@ -54,7 +54,7 @@ void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& 
     if (v.blocks.empty())
         return;
     const double dot = std::max(std::min(L.tile_w(), L.tile_h()) / 6, 1.5);
-    out << "<g id=\"blocks\" fill=\"none\" stroke=\"" << block_ink << "\" stroke-width=\"1.5\">\n";
+    out << "<g id=\"blocks\" fill=\"none\" stroke=\"" << look::block_ink << "\" stroke-width=\"1.5\">\n";
     for (const drawn_block& b : v.blocks) {
         // Cut to the view, as the tiles are.
         const std::int32_t x0 = std::max(b.covers.x0, L.x0), x1 = std::min(b.covers.x1, L.x0 + L.columns - 1);
@@ -65,14 +65,14 @@ void draw_block_outlines(std::ostream& out, const view_blocks& v, const layout& 
             << "\"/>\n";
         if (L.shows(b.tile))
             out << "<circle cx=\"" << px(L.tile_left(b.tile.x) + L.tile_w() / 2) << "\" cy=\""
-                << px(L.tile_top(b.tile.y) + L.tile_h() / 2) << "\" r=\"" << px(dot) << "\" fill=\"" << block_ink
+                << px(L.tile_top(b.tile.y) + L.tile_h() / 2) << "\" r=\"" << px(dot) << "\" fill=\"" << look::block_ink
                 << "\" stroke=\"none\"/>\n";
     }
     out << "</g>\n";
 }
 
-void draw_tiles(std::ostream& out, const built_grid& run, const colouring& c, const layout& L, const view_blocks& v,
-                progress_counter* progress)
+void draw_tiles(std::ostream& out, const built_grid& run, const look::colouring& c, const layout& L,
+                const view_blocks& v, progress_counter* progress)
 {
     const VorkelPl_arch& a = run.arch();
     // Per kind its tiles, then the empty tiles, then per kind the tiles its
@@ -95,19 +95,19 @@ void draw_tiles(std::ostream& out, const built_grid& run, const colouring& c, co
         if (g > kinds && groups[g].empty())
             continue;
         if (g <= kinds)
-            out << "<g fill=\"" << (g < kinds ? c.colours[g] : empty_fill) << "\">\n";
+            out << "<g fill=\"" << (g < kinds ? c.colours[g] : look::empty_fill) << "\">\n";
         else
             out << "<g fill=\"" << c.colours[g - kinds - 1] << "\" fill-opacity=\"0.45\">\n";
         for (const coord_t tile : groups[g]) {
             const plmtCell& cell = a.plmtMatrix[a.plmtCellIndex(tile.x, tile.y)];
             std::string what;
             if (cell.siteType != nullptr) {
-                what = xml(display_name(cell.siteType->name)) + " " + position({cell.locX, cell.locY});
+                what = xml(look::display_name(cell.siteType->name)) + " " + position({cell.locX, cell.locY});
             } else if (g > kinds) {
                 const drawn_block& b = *v.covering(tile.x - L.x0, tile.y - L.y0);
                 const block_size size = run.description().sites[b.site].block;
                 what = "empty, covered by the " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                       " block of " + xml(display_name(run.site_at(b.site).name)) + " " + position(b.loc) +
+                       " block of " + xml(look::display_name(run.site_at(b.site).name)) + " " + position(b.loc) +
                        " on tile " + position(b.tile);
             } else {
                 what = "empty";

@@ -8,7 +8,7 @@
 
 namespace vorkel::inspector::svg {
 
-enum class swatch { colour, empty, hatched, pale, overlap, lookup, block, none };
+enum class swatch { colour, empty, overlap, lookup, block, none };
 
 struct legend_entry {
     swatch kind;

@@ -1,9 +1,11 @@
 // The renaming and joining of site types.
 #include "read/site_map.h"
 
-#include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "read/site_name.h"
 
 namespace vorkel::inspector::import {
 
@@ -25,29 +27,40 @@ site_map parse_site_map(const std::string& text)
     return map;
 }
 
-void apply_site_map(imported_arch& arch, const site_map& map)
+void apply_site_map(imported_arch& arch, const site_map& map, const spelling& words)
 {
-    std::set<std::string> present;
+    std::unordered_set<std::string> present;
+    std::vector<std::string> names;
     for (const site_description& s : arch.arch.sites)
-        present.insert(s.name);
-    for (const auto& [from, to] : map)
+        if (present.insert(s.name).second)
+            names.push_back(s.name);
+    for (const auto& [from, to] : map) {
         if (present.count(from) == 0)
-            throw input_error(arch.arch.path + ": --site-map " + from + "=" + to + ": no site type named " + from);
+            throw input_error(arch.arch.path + ": " + message::no_site_type_named(words, from, to, names));
+        if (const std::string fault = name_fault(to); !fault.empty())
+            throw input_error(arch.arch.path + ": " + message::bad_target(words, from, to, fault));
+        if (const std::string near = message::recognised_near(to); !near.empty())
+            throw input_error(arch.arch.path + ": " + message::near_recognised(words, from, to, near));
+    }
 
+    // The joined site types by name, so that a file of many site types is
+    // renamed in one pass.
     decltype(arch.arch.sites) sites;
+    std::unordered_map<std::string, std::size_t> at;
     for (site_description& s : arch.arch.sites) {
         if (const auto it = map.find(s.name); it != map.end())
             s.name = it->second;
-        const auto same =
-            std::find_if(sites.begin(), sites.end(), [&](const site_description& o) { return o.name == s.name; });
-        if (same == sites.end()) {
+        const auto [same, added] = at.emplace(s.name, sites.size());
+        if (added) {
             sites.push_back(std::move(s));
             continue;
         }
-        if (!(s.block == same->block))
-            arch.warnings.push_back("--site-map: " + s.name + " joins blocks of different sizes; it keeps " +
-                                    std::to_string(same->block.width) + " x " + std::to_string(same->block.height));
-        same->locs.insert(same->locs.end(), s.locs.begin(), s.locs.end());
+        site_description& first = sites[same->second];
+        if (!(s.block == first.block))
+            arch.warnings.push_back(std::string(words.site_map) + ": " + s.name +
+                                    " joins blocks of different sizes; it keeps " + std::to_string(first.block.width) +
+                                    " x " + std::to_string(first.block.height));
+        first.locs.insert(first.locs.end(), s.locs.begin(), s.locs.end());
     }
     arch.arch.sites = std::move(sites);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "read/imported_arch.h"
+#include "read/read_messages.h"
 
 namespace vorkel::inspector::import {
 
@@ -17,8 +18,10 @@ using site_map = std::map<std::string, std::string>;
 site_map parse_site_map(const std::string& text);
 
 // A FROM that names no site type is an input_error (a misspelt name would
-// otherwise pass unnoticed). A joined site type stands where its first
-// member stood and keeps that member's block size.
-void apply_site_map(imported_arch& arch, const site_map& map);
+// otherwise pass unnoticed), and so is a TO that breaks the name rule or
+// misses a recognised name only by case or surrounding spaces ("Core",
+// " RegularIO"). A joined site type stands where its first member stood and
+// keeps that member's block size. The messages name the map as `words` do.
+void apply_site_map(imported_arch& arch, const site_map& map, const spelling& words = command_line);
 
 } // namespace vorkel::inspector::import

@@ -369,36 +369,36 @@ std::string describe(const layout_info& l)
     return s;
 }
 
-std::string layout_list(const std::vector<layout_info>& layouts)
-{
-    std::string s;
-    for (const layout_info& l : layouts)
-        s += "\n  " + describe(l);
-    return s;
-}
-
 const layout_info& choose(const document& d, const std::vector<layout_info>& layouts, const vpr_choice& c)
 {
+    const spelling& words = c.words != nullptr ? *c.words : command_line;
     const auto none = [&](const std::string& what) -> const layout_info& {
-        throw input_error(d.path() + ": " + what + "; the file's layouts:" + layout_list(layouts));
+        std::vector<std::string> described;
+        for (const layout_info& l : layouts)
+            described.push_back(describe(l));
+        throw input_error(d.path() + ": " + what + message::layouts_follow(described));
     };
     if (!c.layout.empty() && c.width)
-        none("--layout and --size both given: --layout builds a fixed layout, --size the auto layout");
+        none(message::layout_and_size(words));
     if (!c.layout.empty()) {
+        std::vector<std::string> fixed;
         for (const layout_info& l : layouts)
-            if (!l.is_auto && l.name == c.layout)
-                return l;
-        return none("no fixed layout named " + c.layout);
+            if (!l.is_auto) {
+                if (l.name == c.layout)
+                    return l;
+                fixed.push_back(l.name);
+            }
+        return none(message::no_layout_named(words, c.layout, fixed));
     }
     if (c.width) {
         for (const layout_info& l : layouts)
             if (l.is_auto)
                 return l;
-        return none("--size builds the auto layout, and the file has none: choose one with --layout NAME");
+        return none(message::size_without_auto(words));
     }
     if (layouts.size() == 1 && !layouts[0].is_auto)
         return layouts[0];
-    return none("choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout");
+    return none(message::choose_layout(words));
 }
 
 // <interposer_cut x="W/2"> (or y="..."): where the device is cut into dies,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "read/imported_arch.h"
+#include "read/read_messages.h"
 
 namespace vorkel::inspector::import {
 
@@ -26,6 +27,8 @@ struct vpr_choice {
     std::function<void()> poll;                           // called now and then while the layout is built; may throw
     // Parse the parts no reader looks at too (xml_prune.h), for comparing.
     bool whole_document = false;
+    // How the messages name the choices; the command line's words by default.
+    const spelling* words = nullptr;
 };
 
 // One layout of a file: its kind and name, its size (a fixed one's) or

@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <string>
 
+#include "grid/lookup_text.h"
 #include "grid/overlap_text.h"
 #include "grid/text_format.h"
 #include "report/grid_encoding.h"
@@ -22,15 +23,6 @@ namespace {
 std::string axis(const char* name, std::int32_t low, std::int32_t high)
 {
     return std::string(name) + (high < 0 ? " none" : " " + std::to_string(low) + ".." + std::to_string(high));
-}
-
-std::string held(const plmtCell* c)
-{
-    if (c == nullptr)
-        return "no tile";
-    if (c->siteType == nullptr)
-        return "empty tile";
-    return std::string(c->siteType->name) + " " + position({c->locX, c->locY});
 }
 
 // A site type's name for the table: padded by characters, not bytes, and
@@ -111,6 +103,16 @@ void write_summary(std::ostream& out, const report_input& in)
         };
         out << "highest tile row: " << row(detail::core) << ", " << row(detail::memory_dmux) << "\n";
     }
+    // An imported file's tile names are its author's: the library's meanings
+    // (the I/O cut, the banded GlobalMUX, the highest rows) wait for a map.
+    bool recognised = false;
+    for (const site_description& s : run.description().sites)
+        for (const char* name :
+             {detail::core, detail::memory_dmux, detail::regular_io, detail::global_io, detail::global_mux})
+            recognised = recognised || s.name == name;
+    if (!recognised && run.site_count() > 0)
+        out << "names: none is one the library recognises (core, memoryDmux, RegularIO, GlobalIO, GlobalMUX); "
+               "--site-map FROM=TO gives them (docs/importing.md)\n";
     out << "\n";
     write_sites(out, run);
 
@@ -118,7 +120,7 @@ void write_summary(std::ostream& out, const report_input& in)
         out << "\nlookups:\n";
         for (const lookup_answer& l : in.lookups)
             out << "  " << position(l.loc) << " -> tile " << position(l.tile) << ", row " << l.row << ": "
-                << held(l.cell) << "\n";
+                << lookup_words(run, l) << "\n";
     }
     if (in.check) {
         const check_result& c = *in.check;

@@ -6,7 +6,7 @@
 
 #include "binding_call.h"
 #include "bindings.h"
-#include "draw/site_colours.h"
+#include "draw/site_look.h"
 #include "grid_outputs.h"
 
 namespace py = pybind11;
@@ -69,16 +69,16 @@ void bind_outputs(architecture_class& c)
                      const std::optional<inspector::built_grid> grid = a.built();
                      if (!grid)
                          throw no_grid_error("no grid is held, so there is nothing coloured: build() first");
-                     const inspector::svg::colouring look = inspector::svg::colour_sites(*grid);
+                     const inspector::look::colouring look = inspector::look::colour_sites(*grid);
                      py::list of_site;
                      for (const std::size_t k : look.of_site)
                          of_site.append(look.colours[k]);
                      py::dict other;
-                     other["empty"] = inspector::svg::empty_fill;
-                     other["overlap"] = inspector::svg::alarm;
-                     other["lookup"] = inspector::svg::lookup_ink;
-                     other["block"] = inspector::svg::block_ink;
-                     other["outside"] = inspector::svg::outside_fill;
+                     other["empty"] = inspector::look::empty_fill;
+                     other["overlap"] = inspector::look::alarm;
+                     other["lookup"] = inspector::look::lookup_ink;
+                     other["block"] = inspector::look::block_ink;
+                     other["outside"] = inspector::look::outside_fill;
                      return py::make_tuple(of_site, other);
                  });
              })

@@ -21,20 +21,14 @@ inspector::import::read_request request_of(const std::string& path, const std::s
     return r;
 }
 
-// The readers' words for the tool's options, and the package's for its
-// parameters: the one place that turns one into the other, until the readers
-// take the caller's spelling of each option.
+// The readers' words for the tool's options that the shared messages do not
+// spell by their caller (read_messages.h), and the package's for its
+// parameters.
 struct reworded {
     const char* option;
     const char* parameter;
 };
 constexpr reworded parameter_words[] = {
-    {"--layout and --size both given: --layout builds a fixed layout, --size the auto layout",
-     "layout= and size= both given: layout= builds a fixed layout, size= the auto layout"},
-    {"--size builds the auto layout, and the file has none: choose one with --layout NAME",
-     "size= builds the auto layout, and the file has none: choose one with layout=NAME"},
-    {"choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout",
-     "choose a layout: layout=NAME for a fixed layout, size=W or size=(W, H) for the auto layout"},
     {"more cells than --max-cells allows", "more cells than the reader allows"},
     {"more than --max-layout-work allows", "more than the reader allows"},
     {"the most vorkel-grid reads (--max-input-bytes raises it)", "the most load() reads (max_bytes= raises it)"},
@@ -110,6 +104,7 @@ loaded read_any(const load_request& q)
     r.icebox.extra_cells = q.extra_cells;
     r.vpr.keep_repeated_blocks = q.keep_repeated_blocks;
     r.vpr.poll = q.poll;
+    r.vpr.words = &inspector::import::python_call;
     // The map comes as pairs rather than as --site-map text, so that a name
     // holding "," or "=" is renamed too; the renaming itself is the tool's.
     inspector::import::imported_arch imported = inspector::import::read_architecture(r);
@@ -118,12 +113,18 @@ loaded read_any(const load_request& q)
         bool present = false;
         for (const inspector::site_description& s : imported.arch.sites)
             present = present || s.name == from;
+        std::vector<std::string> names; // the file's, for the shared words that follow
+        for (const inspector::site_description& s : imported.arch.sites)
+            if (names.empty() || names.back() != s.name)
+                names.push_back(s.name);
         if (!present)
             throw inspector::input_error(imported.arch.path + ": site_map {" + quoted(from) + ": " + quoted(to) +
-                                         "}: no site type named " + quoted(from));
+                                         "}: no site type named " + quoted(from) +
+                                         inspector::import::message::site_types_after(from, names));
     }
     if (!q.site_map.empty())
-        inspector::import::apply_site_map(imported, inspector::import::site_map(q.site_map.begin(), q.site_map.end()));
+        inspector::import::apply_site_map(imported, inspector::import::site_map(q.site_map.begin(), q.site_map.end()),
+                                         inspector::import::python_call);
     return {std::move(imported.arch), std::move(imported.warnings)};
 }
 

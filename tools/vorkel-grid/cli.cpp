@@ -135,6 +135,7 @@ struct options {
 struct parsed_values {
     std::vector<coord_t> wanted;
     std::optional<tile_region> region;
+    bool region_in_architecture = false;
     size_limits limits;
     std::int64_t max_input = default_max_input_bytes;
 };
@@ -144,8 +145,11 @@ parsed_values parse_values(const options& opt)
     parsed_values v;
     for (const std::string& l : opt.lookups)
         v.wanted.push_back(parse_lookup(l));
-    if (!opt.region.empty())
-        v.region = parse_region(opt.region);
+    if (!opt.region.empty()) {
+        const region_request r = parse_region_request(opt.region);
+        v.region = r.region;
+        v.region_in_architecture = r.architecture;
+    }
     if (!opt.max_cells.empty())
         v.limits.max_cells = parse_amount("--max-cells", opt.max_cells);
     if (!opt.max_table.empty())
@@ -272,11 +276,22 @@ void write_report(console& con, pending_outputs& out, const options& opt, const 
 // The closing messages and the exit status: an output not written outweighs
 // a fault the run found.
 int conclude(console& con, const built_grid& grid, const std::optional<check_result>& checked, bool written,
-             bool overlap_told)
+             bool overlap_told, bool extra_cells)
 {
     const std::string& path = grid.description().path;
     if (const auto& o = grid.overlap_found(); o && overlap_told)
         con.error(path + ": overlapping tiles: " + overlap_description(grid, *o));
+    // The library's words for it read like a crash; an iCE40 device's extra
+    // cells (a PLL on a global buffer's tile) meet other cells by design.
+    if (const auto& o = grid.overlap_found(); o && extra_cells) {
+        const std::string incoming = name_shown(grid.site_at(o->incoming).name);
+        const std::string holder = name_shown(grid.site_at(o->holder).name);
+        const bool shares = std::string(grid.site_at(o->holder).name) == detail::global_io;
+        con.error(path + ": the device puts " + incoming + " and " + holder + " on one tile, " + position(o->tile) +
+                  ", and a tile of the grid holds one location (only GlobalIO may stand on GlobalIO): build without "
+                  "--extra-cells" +
+                  (shares ? ", or map " + incoming + " onto GlobalIO with --site-map " + incoming + "=GlobalIO" : ""));
+    }
     if (checked && checked->mismatches > 0)
         con.error(path + ": --check found " + counted(checked->mismatches, "mismatch", "mismatches"));
     struct rusage usage { };
@@ -295,13 +310,54 @@ std::vector<lookup_answer> look_up(const built_grid& grid, const std::vector<coo
     return answers;
 }
 
-// A region is known to fit only once the grid is built.
-void check_region(const std::string& text, const std::optional<tile_region>& region, const built_grid& grid)
+// A region is known in tiles, and known to fit, only once the grid is built:
+// architecture coordinates become the tile lines they hold, and a region
+// reaching past the grid is cut to it, with a note.
+std::optional<tile_region> resolve_region(console& con, const std::string& text, std::optional<tile_region> region,
+                                          bool architecture, const built_grid& grid)
 {
-    if (region && (region->x1 > grid.arch().maxTileX || region->y1 > grid.arch().maxTileY))
-        throw usage_error("--region " + text + ": the grid has tile columns 0.." +
-                          std::to_string(grid.arch().maxTileX) + " and rows 0.." +
-                          std::to_string(grid.arch().maxTileY));
+    if (!region)
+        return region;
+    const VorkelPl_arch& a = grid.arch();
+    tile_region r = *region;
+    if (architecture) {
+        auto lines = [&](const std::int32_t* table, std::int32_t highest, std::int32_t from, std::int32_t to,
+                         std::int32_t& first, std::int32_t& last) {
+            first = INT32_MAX;
+            last = -1;
+            for (std::int64_t c = std::max(from, 0); c <= std::min(to, highest) && table != nullptr; ++c)
+                if (const std::int32_t t = table[c]; t >= 0) {
+                    first = std::min(first, t);
+                    last = std::max(last, t);
+                }
+            return last >= 0;
+        };
+        std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        const bool xs = lines(a.xToTileX, a.maxX, r.x0, r.x1, x0, x1),
+                   ys = lines(a.yToTileY, a.maxY, r.y0, r.y1, y0, y1);
+        if (!xs || !ys)
+            throw usage_error(
+                "--region " + text + ": architecture " +
+                (xs ? "y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " holds no tile row"
+                    : "x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) + " holds no tile column") +
+                " (the grid's x 0.." + std::to_string(a.maxX) + ", y 0.." + std::to_string(a.maxY) + ")");
+        con.note("--region " + text + ": architecture x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) +
+                 ", y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " are tile columns " +
+                 std::to_string(x0) + ".." + std::to_string(x1) + " and rows " + std::to_string(y0) + ".." +
+                 std::to_string(y1));
+        return tile_region{x0, y0, x1, y1};
+    }
+    if (r.x0 > a.maxTileX || r.y0 > a.maxTileY)
+        throw usage_error("--region " + text + ": the grid has tile columns 0.." + std::to_string(a.maxTileX) +
+                          " and rows 0.." + std::to_string(a.maxTileY));
+    if (r.x1 > a.maxTileX || r.y1 > a.maxTileY) {
+        r.x1 = std::min(r.x1, a.maxTileX);
+        r.y1 = std::min(r.y1, a.maxTileY);
+        con.note("--region " + text + " reaches past the grid (tile columns 0.." + std::to_string(a.maxTileX) +
+                 ", rows 0.." + std::to_string(a.maxTileY) + "): drawn as " + std::to_string(r.x0) + "," +
+                 std::to_string(r.y0) + "," + std::to_string(r.x1) + "," + std::to_string(r.y1));
+    }
+    return r;
 }
 
 int print_layouts(const read_request& request)
@@ -411,7 +467,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
     const output_routing routing = route_outputs(outputs);
     if (!opt.region.empty() && opt.svg_path.empty())
         throw usage_error("--region " + opt.region + ": only the picture is drawn in part; give --svg FILE");
-    const parsed_values v = parse_values(opt);
+    parsed_values v = parse_values(opt);
     const read_request request = import_request(opt.imports, opt.arch_path, v.max_input, v.limits.max_cells);
     if (opt.imports.list_layouts)
         return print_layouts(request);
@@ -441,7 +497,7 @@ int inspect(const options& opt, const test_controls& controls, console& con)
         console::phase p(con, "checking");
         checked = grid.check(p.counter());
     }
-    check_region(opt.region, v.region, grid);
+    v.region = resolve_region(con, opt.region, v.region, v.region_in_architecture, grid);
 
     const std::optional<picture_note> picture =
         opt.svg_path.empty() ? std::nullopt : draw_picture(con, out, opt, grid, v, answers);
@@ -457,16 +513,20 @@ int inspect(const options& opt, const test_controls& controls, console& con)
                      page);
     }
     const bool written = out.finish();
-    return conclude(con, grid, checked, written, routing.library_to_stdout);
+    return conclude(con, grid, checked, written, routing.library_to_stdout, opt.imports.extra_cells);
 }
 
 void add_options(CLI::App& app, options& opt)
 {
     // A flag is given or not; "--json=no" is a mistake, not a way to say no.
     app.option_defaults()->disable_flag_override();
-    app.add_option("ARCH.json", opt.arch_path, "the architecture description")->required()->type_name("");
+    app.add_option("ARCH", opt.arch_path,
+                   "the architecture: our JSON, a VPR architecture file or an iCE40 chip database")
+        ->required()
+        ->type_name("");
     app.add_flag("--band-rows", opt.flags.band_rows,
-                 "band rows within " + std::to_string(detail::band_reach) + " of a band's first row; drops GlobalMUX");
+                 "band rows: the rows within " + std::to_string(detail::band_reach) +
+                     " architecture y of a band's first row share its tile row; empties GlobalMUX");
     app.add_flag("--keep-empty-lines", opt.flags.keep_empty_lines, "give every coordinate a tile line of its own");
     app.add_flag("--merge-first-columns", opt.flags.merge_first_columns, "let x 1 share the tile column of x 0");
     app.add_option("--lookup", opt.lookups,
@@ -479,8 +539,7 @@ void add_options(CLI::App& app, options& opt)
                  "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
     app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report (with --diff: every difference)");
     app.add_flag("--diff", opt.diff,
-                 "compare ARCH.json (a) with B (b): the report (JSON format " +
-                     std::to_string(compare::diff_json_format) +
+                 "compare ARCH (a) with B (b): the report (JSON format " + std::to_string(compare::diff_json_format) +
                      ") says what differs; the import options after --diff are b's, over those before it; the other "
                      "options apply to the run wherever they stand")
         ->type_name("");
@@ -491,8 +550,10 @@ void add_options(CLI::App& app, options& opt)
     app.add_option("--html", opt.html_path,
                    "write an interactive page of the grid into FILE (one HTML file, works offline)")
         ->type_name("FILE");
-    app.add_option("--region", opt.region, "draw only tile columns TX0..TX1 and rows TY0..TY1")
-        ->type_name("TX0,TY0,TX1,TY1");
+    app.add_option("--region", opt.region,
+                   "draw only tile columns TX0..TX1 and rows TY0..TY1 (cut to the grid), or with xy: the tiles of "
+                   "architecture x X0..X1 and y Y0..Y1")
+        ->type_name("TX0,TY0,TX1,TY1|xy:X0,Y0,X1,Y1");
     const size_limits defaults;
     app.add_option("--max-cells", opt.max_cells,
                    "matrix cells to request at most (default " + amount_text(defaults.max_cells) + ")")
@@ -512,9 +573,12 @@ void add_options(CLI::App& app, options& opt)
     app.set_version_flag("--version", version_text,
                          "print the versions of the tool and the library and the build stamp, then exit");
     app.formatter(std::make_shared<help_formatter>());
-    app.description(std::string("Builds the tile grid of the architecture description ARCH.json (- reads standard "
-                                "input) with the vorkel library and reports, checks and draws it. The format of "
-                                "ARCH.json and of the JSON report: " VORKEL_GRID_FORMAT_DOC) +
+    app.description(std::string("Builds the tile grid of the architecture ARCH (- reads standard input) with the "
+                                "vorkel library and reports, checks and draws it. ARCH is our JSON, a VPR "
+                                "architecture file (choose its layout with --layout or --size) or an iCE40 chip "
+                                "database, told apart by their content; --site-map gives imported tiles the names "
+                                "the library recognises.\n\nThe format of our JSON, the recognised names and the "
+                                "JSON report:\n\n" VORKEL_GRID_FORMAT_DOC) +
                     (VORKEL_GRID_FORMAT_INSTALLED ? " (docs/architecture-format.md in the source tree)" : ""));
     app.footer(wrapped("FILE may be - for standard output. N takes K, M, G or T (powers of 1024).", 79, 0, 0) + "\n" +
                exit_status_text());
@@ -549,7 +613,7 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
         }
     // Only a run with --diff reads a second architecture, B.
     if (diffing)
-        app.add_option("B", opt.other_path, "the architecture compared with ARCH.json")->type_name("");
+        app.add_option("B", opt.other_path, "the architecture compared with ARCH")->type_name("");
     // Side b's import options, parsed over a copy of those both sides take
     // once these are known: an option b is not given keeps their value. What
     // they leave goes to the run's own options, so --align, --json and the

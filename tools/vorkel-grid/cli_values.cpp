@@ -44,13 +44,24 @@ coord_t parse_lookup(const std::string& text)
     return {v[0], v[1]};
 }
 
-tile_region parse_region(const std::string& text)
+tile_region parse_region(const std::string& text) { return parse_region_request(text).region; }
+
+region_request parse_region_request(const std::string& text)
 {
+    static constexpr const char* arch_prefix = "xy:";
     std::int32_t v[4];
+    if (text.rfind(arch_prefix, 0) == 0) {
+        if (!parse_list(text.substr(3), 4, v) || v[0] > v[2] || v[1] > v[3])
+            throw usage_error("--region " + text +
+                              ": expected xy:X0,Y0,X1,Y1, architecture x X0 <= X1 and y Y0 <= Y1, or TX0,TY0,TX1,TY1 "
+                              "in tiles");
+        return {{v[0], v[1], v[2], v[3]}, true};
+    }
     if (!parse_list(text, 4, v) || v[0] < 0 || v[1] < 0 || v[0] > v[2] || v[1] > v[3])
         throw usage_error("--region " + text +
-                          ": expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0");
-    return {v[0], v[1], v[2], v[3]};
+                          ": expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0 (or "
+                          "xy:X0,Y0,X1,Y1 in architecture coordinates)");
+    return {{v[0], v[1], v[2], v[3]}, false};
 }
 
 layout_size parse_size(const std::string& text)

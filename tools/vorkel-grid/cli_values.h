@@ -21,6 +21,13 @@ coord_t parse_lookup(const std::string& text);
 
 // --region TX0,TY0,TX1,TY1: tile columns TX0 <= TX1 and rows TY0 <= TY1, from 0.
 tile_region parse_region(const std::string& text);
+// The same, or xy:X0,Y0,X1,Y1 in architecture coordinates (`architecture`),
+// which become tiles once the grid is built.
+struct region_request {
+    tile_region region;
+    bool architecture = false;
+};
+region_request parse_region_request(const std::string& text);
 
 // --size W or WxH: positive integers, the height absent when not given.
 struct layout_size {

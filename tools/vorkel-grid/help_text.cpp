@@ -26,7 +26,8 @@ constexpr exit_status_entry exit_statuses[] = {
     {exit_bad_input, "usage error or bad input (the file, its JSON with line and column, a duplicate key, a shape, "
                      "a value outside 32 bits, a name with a NUL or another control character), with nothing "
                      "written"},
-    {exit_unfinished, "the tool could not finish: a size limit (--max-cells, --max-table, --max-input-bytes raise "
+    {exit_unfinished, "the tool could not finish: a size limit (--max-cells, --max-table, --max-layout-work, "
+                      "--max-input-bytes raise "
                       "them), memory, or an output that could not be written"},
 };
 

@@ -74,7 +74,7 @@ std::string unplaced(const std::vector<std::string>& rest)
         return (unknown.size() > 1 ? "unknown options " : "unknown option ") + listed(unknown);
     if (!extra.empty())
         return (extra.size() > 1 ? "unexpected arguments " : "unexpected argument ") + listed(extra) +
-               ": vorkel-grid reads one ARCH.json";
+               ": vorkel-grid reads one ARCH";
     return "";
 }
 
@@ -90,7 +90,7 @@ std::string parse_message(const CLI::App& app, const CLI::Error& e)
         // An option misspelt is the likelier mistake than a file forgotten.
         if (!rest.empty())
             return rest;
-        return "no architecture description given (ARCH.json, or - for standard input)";
+        return "no architecture given (ARCH, or - for standard input)";
     }
     if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
         // "--quiet excludes --verbose"

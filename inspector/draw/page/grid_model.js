@@ -206,6 +206,29 @@ class Grid {
   }
 
   // Site index on a tile, or -1.
+  // The tiles as the folded views count them: an empty tile under a block of
+  // several tiles holds the block's value (of two blocks, the later in the
+  // picture's order, as the picture has it).
+  coveredCells() {
+    if (this.covered) return this.covered;
+    const cover = this.cover;
+    if (!cover || !cover.any) return (this.covered = this.cells);
+    const values = this.tiles.slice();
+    for (let tx = 0; tx < this.columns; ++tx)
+      for (let ty = 0; ty < this.rows; ++ty) {
+        const v = this.tiles[this.cell(tx, ty)];
+        if (!cover.several[v]) continue;
+        const b = cover.at(tx, ty);
+        if (!b) continue;
+        for (let x = b.x0; x <= Math.min(b.x1, this.columns - 1); ++x)
+          for (let y = b.y0; y <= Math.min(b.y1, this.rows - 1); ++y) {
+            const i = this.cell(x, y);
+            if (this.tiles[i] === 0) values[i] = v;
+          }
+      }
+    return (this.covered = new Cells(values, this.columns, this.rows));
+  }
+
   siteAt(tx, ty) { return this.hasTile(tx, ty) ? this.cells.at(tx, ty) - 1 : -1; }
 
   // The location the tile's cell holds, {site, x, y}, or null: the last one
@@ -339,16 +362,55 @@ class BlockCover {
   }
 }
 
-// Coarser copies of the tiles, level L in blocks of 2^L x 2^L, each block
-// showing the site type of its tiles that ranks highest: the rarest site
-// types rank first, so that the I/O ring and the memory columns stay visible
-// however far the view zooms out. A hidden site type ranks with the empty
-// tiles. Only the levels a view needs are made, on first use.
+// Coarser copies of the tiles, as the picture folds them: tiles are counted
+// over their cover (an empty tile under a block of several tiles counts for
+// the block's site type), and a block of level L (2^L x 2^L tiles) shows the
+// site type covering most of its tiles, with the tiles it holds (`weight`).
+// Beside it, a block keeps the site types that hold at least half of a tile
+// column of it (two: a memory column and a DSP column may share a block; a
+// column of memories on every other row is one) and of a row (an I/O ring),
+// so that the view can draw them as lines of one pixel, however far it zooms
+// out. A hidden site type counts as empty. Only the levels a view
+// needs are made, on first use; the counts of level 0 are those of the tiles.
+class Level extends Cells {
+  constructor(columns, rows, side) {
+    const n = columns * rows;
+    super(new Uint32Array(n), columns, rows);
+    this.side = side; // tiles a side
+    this.weight = new Float64Array(n);
+    // The lines' values, and their tile column (row) within the block.
+    this.colA = new Uint32Array(n);
+    this.colB = new Uint32Array(n);
+    this.row = new Uint32Array(n);
+    this.colAAt = new Uint32Array(n);
+    this.colBAt = new Uint32Array(n);
+    this.rowAt = new Uint32Array(n);
+    // The rarest value of its tiles, for a site type too scattered to show otherwise.
+    this.rare = new Uint32Array(n);
+    // The tiles of its line each value holds.
+    this.colAHeld = new Float64Array(n);
+    this.colBHeld = new Float64Array(n);
+    this.rowHeld = new Float64Array(n);
+  }
+}
+
 class BlockLevels {
   constructor(model, rank) {
     this.model = model;
-    this.rank = rank; // per tile value (site index + 1), 0 for empty and hidden
-    this.levels = [model.cells];
+    this.rank = rank; // per tile value (site index + 1), 0 for empty and hidden; the rarer, the higher
+    this.base = model.coveredCells();
+    this.levels = [this.base];
+    // The tiles each value covers in the whole grid, hidden ones none.
+    this.tiles = new Float64Array(rank.length);
+    for (const v of this.base.values) if (rank[v] > 0) this.tiles[v] += 1;
+    this.rare = 0;
+    // What combine() found: the value shown, its weight, the column lines and the row line.
+    this.value = 0; this.weight = 0; this.colA = 0; this.colB = 0; this.row = 0;
+    this.colAAt = 0; this.colBAt = 0; this.rowAt = 0; this.colAHeld = 0; this.colBHeld = 0; this.rowHeld = 0;
+    this.vs = new Uint32Array(4); this.ws = new Float64Array(4);
+    const scratch = () => new Float64Array(4);
+    this.c = { v: scratch(), w: scratch(), a: scratch(), b: scratch(), r: scratch(), aAt: scratch(), bAt: scratch(),
+               rAt: scratch(), aHeld: scratch(), bHeld: scratch(), rHeld: scratch(), rare: scratch() };
   }
 
   level(L) {
@@ -360,25 +422,181 @@ class BlockLevels {
     return this.levels[L];
   }
 
-  // The value of the four tiles (fewer at an edge) that ranks highest.
-  best(b, x0, x1, y0, y1) {
-    const rank = this.rank;
-    let best = b.at(x0, y0), o = b.at(x0, y1);
-    if (rank[o] > rank[best]) best = o;
-    o = b.at(x1, y0);
-    if (rank[o] > rank[best]) best = o;
-    o = b.at(x1, y1);
-    return rank[o] > rank[best] ? o : best;
+  // Block (x, y) of level b into place k of the scratch: its value, weight,
+  // lines and rarest value, hidden types empty.
+  read(b, x, y, k) {
+    const i = b.index(x, y), c = this.c;
+    if (b === this.base) {
+      const v = this.rank[b.values[i]] > 0 ? b.values[i] : 0;
+      c.v[k] = v; c.w[k] = 1; c.a[k] = v; c.b[k] = 0; c.r[k] = v;
+      c.aAt[k] = 0; c.bAt[k] = 0; c.rAt[k] = 0; c.aHeld[k] = 1; c.bHeld[k] = 0; c.rHeld[k] = 1; c.rare[k] = v;
+      return;
+    }
+    c.v[k] = b.values[i]; c.w[k] = b.weight[i]; c.a[k] = b.colA[i]; c.b[k] = b.colB[i]; c.r[k] = b.row[i];
+    c.aAt[k] = b.colAAt[i]; c.bAt[k] = b.colBAt[i]; c.rAt[k] = b.rowAt[i];
+    c.aHeld[k] = b.colAHeld[i]; c.bHeld[k] = b.colBHeld[i]; c.rHeld[k] = b.rowHeld[i]; c.rare[k] = b.rare[i];
+  }
+
+  // The line value to keep of two candidates: one other than the value
+  // shown, of those the rarer.
+  better(a, c, shown) {
+    if (!a) return c;
+    if (!c) return a;
+    if ((a === shown) !== (c === shown)) return a === shown ? c : a;
+    return this.rank[c] > this.rank[a] ? c : a;
+  }
+
+  // The blocks x0..x1 by y0..y1 (at most two a side) of level b taken as
+  // one: the value of the greatest weight (of equal ones the rarer), the
+  // values holding at least half of a tile column (two) and of a row, those
+  // other than the value shown first, the rarer first; and the rarest value.
+  combine(b, x0, x1, y0, y1) {
+    const vs = this.vs, ws = this.ws, rank = this.rank, c = this.c;
+    const wx = x1 - x0 + 1, wy = y1 - y0 + 1, cells = wx * wy;
+    for (let i = 0; i < wx; ++i) for (let j = 0; j < wy; ++j) this.read(b, x0 + i, y0 + j, i * wy + j);
+    let n = 0, rare = 0;
+    for (let k = 0; k < cells; ++k) {
+      if (rank[c.rare[k]] > rank[rare]) rare = c.rare[k];
+      const v = c.v[k];
+      let q = 0;
+      while (q < n && vs[q] !== v) ++q;
+      if (q === n) { vs[n] = v; ws[n] = 0; ++n; }
+      ws[q] += c.w[k];
+    }
+    let best = 0;
+    for (let q = 1; q < n; ++q)
+      if (ws[q] > ws[best] || (ws[q] === ws[best] && rank[vs[q]] > rank[vs[best]])) best = q;
+    const shown = vs[best];
+    this.value = shown;
+    this.weight = ws[best];
+    this.rare = rare;
+    const side = b === this.base ? 1 : b.side;
+    const extent = (first, last, n) => Math.min((last + 1) * side, n) - first * side; // tiles along a side
+    const height = extent(y0, y1, this.model.rows), width = extent(x0, x1, this.model.columns);
+    // Up to two column lines: of each column of blocks, the values on one
+    // tile column in its blocks, with the tiles they hold there.
+    let A = 0, AAt = 0, AHeld = 0, B = 0, BAt = 0, BHeld = 0;
+    const offer = (v, at, held) => {
+      if (v === A || v === B) return;
+      if (!A) { A = v; AAt = at; AHeld = held; return; }
+      if (this.better(A, v, shown) === v) {
+        B = A; BAt = AAt; BHeld = AHeld; A = v; AAt = at; AHeld = held;
+      } else if (!B || this.better(B, v, shown) === v) {
+        B = v; BAt = at; BHeld = held;
+      }
+    };
+    for (let i = 0; i < wx; ++i)
+      for (let j = 0; j < wy; ++j)
+        for (let slot = 0; slot < 2; ++slot) {
+          const k = i * wy + j, v = slot ? c.b[k] : c.a[k], at = slot ? c.bAt[k] : c.aAt[k];
+          if (!v) continue;
+          let held = 0;
+          for (let q = i * wy; q < (i + 1) * wy; ++q)
+            held += c.a[q] === v && c.aAt[q] === at ? c.aHeld[q] : c.b[q] === v && c.bAt[q] === at ? c.bHeld[q] : 0;
+          if (2 * held >= height) offer(v, at + i * side, held);
+        }
+    this.colA = A; this.colAAt = AAt; this.colAHeld = AHeld;
+    this.colB = B; this.colBAt = BAt; this.colBHeld = BHeld;
+    let row = 0, rowAt = 0, rowHeld = 0;
+    for (let j = 0; j < wy; ++j)
+      for (let i = 0; i < wx; ++i) {
+        const k = i * wy + j, v = c.r[k], at = c.rAt[k];
+        if (!v || v === row) continue;
+        let held = 0;
+        for (let q = 0; q < wx; ++q) held += c.r[q * wy + j] === v && c.rAt[q * wy + j] === at ? c.rHeld[q * wy + j] : 0;
+        if (2 * held >= width && this.better(row, v, shown) === v) { row = v; rowAt = at + j * side; rowHeld = held; }
+      }
+    this.row = row; this.rowAt = rowAt; this.rowHeld = rowHeld;
+  }
+
+  // Level 1 straight from the tiles, the commonest case and the largest:
+  // every value of a tile column of a 2 x 2 block holds at least half of it.
+  coarsenBase() {
+    const b = this.base, rank = this.rank, values = b.values, R = b.rows;
+    const columns = Math.ceil(b.columns / 2), rows = Math.ceil(R / 2);
+    const level = new Level(columns, rows, 2);
+    const shown = (v) => (rank[v] > 0 ? v : 0);
+    const t = new Uint32Array(4), tw = new Float64Array(4);
+    for (let cx = 0; cx < columns; ++cx) {
+      const x0 = 2 * cx, wide = x0 + 1 < b.columns;
+      for (let cy = 0; cy < rows; ++cy) {
+        const y0 = 2 * cy, high = y0 + 1 < R, i = level.index(cx, cy);
+        const a0 = shown(values[x0 * R + y0]), a1 = high ? shown(values[x0 * R + y0 + 1]) : a0;
+        const b0 = wide ? shown(values[(x0 + 1) * R + y0]) : a0;
+        const b1 = wide ? (high ? shown(values[(x0 + 1) * R + y0 + 1]) : b0) : a1;
+        const cells = (wide ? 2 : 1) * (high ? 2 : 1);
+        if (a0 === a1 && a0 === b0 && a0 === b1) { // one value over the block, most blocks of a grid
+          level.values[i] = a0;
+          level.weight[i] = cells;
+          level.rare[i] = a0;
+          level.colA[i] = a0;
+          level.colAHeld[i] = high ? 2 : 1;
+          level.row[i] = a0;
+          level.rowHeld[i] = wide ? 2 : 1;
+          continue;
+        }
+        const all = wide ? (high ? [a0, a1, b0, b1] : [a0, b0]) : high ? [a0, a1] : [a0];
+        let n = 0, rare = 0;
+        for (let k = 0; k < cells; ++k) {
+          const v = all[k];
+          if (rank[v] > rank[rare]) rare = v;
+          let q = 0;
+          while (q < n && t[q] !== v) ++q;
+          if (q === n) { t[n] = v; tw[n] = 0; ++n; }
+          tw[q] += 1;
+        }
+        let best = 0;
+        for (let q = 1; q < n; ++q) if (tw[q] > tw[best] || (tw[q] === tw[best] && rank[t[q]] > rank[t[best]])) best = q;
+        const v = t[best];
+        level.values[i] = v;
+        level.weight[i] = tw[best];
+        level.rare[i] = rare;
+        // The columns' values, others than the one shown first, the rarer first.
+        const lines = [];
+        const offer = (u, at, held) => { if (u && !lines.some((l) => l[0] === u)) lines.push([u, at, held]); };
+        offer(a0, 0, a0 === a1 && high ? 2 : 1);
+        if (high && a1 !== a0) offer(a1, 0, 1);
+        if (wide) { offer(b0, 1, b0 === b1 && high ? 2 : 1); if (high && b1 !== b0) offer(b1, 1, 1); }
+        lines.sort((p, q) => (this.better(p[0], q[0], v) === p[0] ? -1 : 1));
+        if (lines.length > 0) [level.colA[i], level.colAAt[i], level.colAHeld[i]] = lines[0];
+        if (lines.length > 1) [level.colB[i], level.colBAt[i], level.colBHeld[i]] = lines[1];
+        let row = 0, rowAt = 0, rowHeld = 0;
+        const rowOffer = (u, at, held) => {
+          if (u && u !== row && this.better(row, u, v) === u) { row = u; rowAt = at; rowHeld = held; }
+        };
+        rowOffer(a0, 0, a0 === b0 && wide ? 2 : 1);
+        if (wide && b0 !== a0) rowOffer(b0, 0, 1);
+        if (high) { rowOffer(a1, 1, a1 === b1 && wide ? 2 : 1); if (wide && b1 !== a1) rowOffer(b1, 1, 1); }
+        level.row[i] = row;
+        level.rowAt[i] = rowAt;
+        level.rowHeld[i] = rowHeld;
+      }
+    }
+    return level;
   }
 
   coarsen(b) {
+    if (b === this.base) return this.coarsenBase();
     const columns = Math.ceil(b.columns / 2), rows = Math.ceil(b.rows / 2);
-    const level = new Cells(new b.values.constructor(columns * rows), columns, rows);
+    const level = new Level(columns, rows, 2 * (b === this.base ? 1 : b.side));
     for (let cx = 0; cx < columns; ++cx) {
       const x0 = 2 * cx, x1 = Math.min(x0 + 1, b.columns - 1);
       for (let cy = 0; cy < rows; ++cy) {
         const y0 = 2 * cy;
-        level.values[level.index(cx, cy)] = this.best(b, x0, x1, y0, Math.min(y0 + 1, b.rows - 1));
+        this.combine(b, x0, x1, y0, Math.min(y0 + 1, b.rows - 1));
+        const i = level.index(cx, cy);
+        level.values[i] = this.value;
+        level.weight[i] = this.weight;
+        level.colA[i] = this.colA;
+        level.colB[i] = this.colB;
+        level.row[i] = this.row;
+        level.colAAt[i] = this.colAAt;
+        level.colBAt[i] = this.colBAt;
+        level.rowAt[i] = this.rowAt;
+        level.rare[i] = this.rare;
+        level.colAHeld[i] = this.colAHeld;
+        level.colBHeld[i] = this.colBHeld;
+        level.rowHeld[i] = this.rowHeld;
       }
     }
     return level;

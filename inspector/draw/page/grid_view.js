@@ -32,7 +32,7 @@ class View {
     this.ctx = canvas.getContext('2d');
     this.model = model;
     this.ink = ink;
-    // hover(tile or null), click(tile or null), siteColour(site), drawn(level)
+    // hover(tile or null), click(tile or null), siteColour(site), siteName(site), drawn(level)
     this.hooks = hooks;
     this.marks = { found: null, foundLine: null, pinned: null, hover: null, lookups: [] };
     this.s = 1; this.ox = 0; this.oy = 0;
@@ -89,7 +89,10 @@ class View {
     return m.columns > 0 && m.rows > 0 ? Math.min(this.plot.w / m.columns, this.plot.h / m.rows) : 16 * this.dpr;
   }
 
+  // Fits the whole grid into the plot. The view stays fitted, and fits itself
+  // again whenever the plot changes size, until it is zoomed or panned.
   fit() {
+    this.fitted = true;
     const m = this.model, P = this.plot;
     this.s = Math.min(this.fitScale(), this.maxScale);
     this.ox = P.l + (P.w - Math.max(m.columns, 0) * this.s) / 2;
@@ -100,6 +103,7 @@ class View {
   // Centres tile (tx, ty) (or only its column, or its row, for a null
   // component), zooming in to at least `least` CSS pixels per tile.
   centreOn(tx, ty, least) {
+    this.fitted = false;
     const P = this.plot;
     this.s = Math.min(Math.max(this.s, least * this.dpr), this.maxScale);
     if (tx !== null) this.ox = P.l + P.w / 2 - (tx + 0.5) * this.s;
@@ -108,6 +112,7 @@ class View {
   }
 
   zoomAt(px, py, factor) {
+    this.fitted = false;
     const s = Math.min(Math.max(this.s * factor, this.minScale), this.maxScale);
     const f = s / this.s;
     this.ox = px - (px - this.ox) * f;
@@ -118,7 +123,15 @@ class View {
 
   zoomCentre(factor) { this.zoomAt(this.plot.l + this.plot.w / 2, this.plot.t + this.plot.h / 2, factor); }
 
-  pan(dx, dy) { this.ox += dx; this.oy += dy; this.redraw(); }
+  pan(dx, dy) { this.fitted = false; this.ox += dx; this.oy += dy; this.redraw(); }
+
+  // After the canvas changed size: a page opened in a frame that gets its
+  // size later (a notebook's output) fitted itself to no room at all.
+  resized() {
+    this.layout();
+    if (this.fitted) this.fit();
+    this.redraw();
+  }
 
   // Pans by shares of the plot's smaller side.
   panShare(fx, fy) {
@@ -168,6 +181,7 @@ class View {
       this.drawCovered(blocks);
       this.drawLines();
       this.drawOutlines(blocks);
+      this.drawNames();
       this.drawMarks();
       ctx.restore();
       this.drawAxes();
@@ -179,12 +193,16 @@ class View {
     this.hooks.drawn(this.level);
   }
 
-  // One pass over the plot's pixels. Zoomed out, the view reads the finest
-  // level whose blocks are at most a pixel wide, and each block counts for
-  // the one pixel that holds its middle, which shows the rarest of its one
-  // or two blocks a side: no thin site type falls between two pixels, and a
-  // column of one tile is one pixel wide wherever it lies. Zoomed in, a
-  // pixel shows the tile under its middle, or the nearest one.
+  // One pass over the plot's pixels. Zoomed in, a pixel shows the tile under
+  // its middle, or the nearest one. Zoomed out, the view reads the finest
+  // level whose blocks are at most a pixel wide, each block counting for the
+  // pixel that holds its middle, and folds as the picture does: tiles counted
+  // over their cover, a pixel shows the site type covering most of its one or
+  // two blocks a side, and a site type holding a whole tile column (row) of
+  // them is drawn there instead, as a line one pixel wide, unless it was drawn
+  // on one of the pixels before it in the row (column) that stand for the
+  // same tiles' width: a column of memories is a line wherever it stands, and
+  // many of them close together take no more of the view than their tiles.
   drawTiles() {
     const P = this.plot, m = this.model;
     const L = this.s >= 1 ? 0 : Math.floor(Math.log2(1 / this.s) + 1e-9);
@@ -198,6 +216,9 @@ class View {
       this.columnB = new Float64Array(P.w);
       this.rowA = new Float64Array(P.h);
       this.rowB = new Float64Array(P.h);
+      this.rowLast = new Uint32Array(P.w);
+      this.rowLastAt = new Float64Array(P.w);
+      this.rareOf = new Uint32Array(P.w * P.h);
     }
     // The blocks of a pixel that starts `from` blocks into a side of n: the
     // first and the last into A[i] and B[i], -1 off the grid.
@@ -214,13 +235,86 @@ class View {
     for (let px = 0; px < P.w; ++px) span((P.l + px - this.ox) / b, level.columns, this.columnA, this.columnB, px);
     for (let py = 0; py < P.h; ++py) span((this.oy - P.t - py - 1) / b, level.rows, this.rowA, this.rowB, py);
     const out = this.pixels, colour = this.colour32, outside = rgba32(this.ink.outside), levels = this.levels;
+    if (this.s >= 1) {
+      const cells = m.cells;
+      for (let py = 0, i = 0; py < P.h; ++py) {
+        const r0 = this.rowA[py];
+        if (r0 < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
+        for (let px = 0; px < P.w; ++px, ++i) {
+          const c0 = this.columnA[px];
+          out[i] = c0 < 0 ? outside : colour[cells.at(c0, r0)];
+        }
+      }
+      this.ctx.putImageData(this.image, P.l, P.t);
+      return;
+    }
+    // Pixels that stand for the width of one tile's line: a line drawn on a
+    // pixel is not drawn again on the ones after it within this reach.
+    const reach = 1 / this.s;
+    const values = colour.length;
+    if (!this.lastAt || this.lastAt.length !== values) {
+      this.lastAt = new Float64Array(values);
+      this.lastIn = new Float64Array(values);
+    }
+    const lastAt = this.lastAt, lastIn = this.lastIn, rowLast = this.rowLast, rowLastAt = this.rowLastAt;
+    const ranks = this.ranks;
+    rowLast.fill(0);
+    lastIn.fill(-1);
+    this.rareOf.fill(0);
+    const painted = new Float64Array(values);
+    let inGrid = 0;
     for (let py = 0, i = 0; py < P.h; ++py) {
       const r0 = this.rowA[py], r1 = this.rowB[py];
       if (r0 < 0) { out.fill(outside, i, i + P.w); i += P.w; continue; }
       for (let px = 0; px < P.w; ++px, ++i) {
         const c0 = this.columnA[px], c1 = this.columnB[px];
         if (c0 < 0) { out[i] = outside; continue; }
-        out[i] = colour[c1 !== c0 || r1 !== r0 ? levels.best(level, c0, c1, r0, r1) : level.at(c0, r0)];
+        levels.combine(level, c0, c1, r0, r1);
+        // A line goes over a rarer site type than its own, never over a
+        // commoner one: of a block half DSP and half core, DSP shows, not the
+        // row of core beside it.
+        let shown = levels.value;
+        for (const v of [levels.colA, levels.colB]) {
+          if (!v || ranks[v] <= ranks[shown]) continue;
+          if (lastIn[v] !== py || px - lastAt[v] >= reach) {
+            shown = v;
+            lastIn[v] = py;
+            lastAt[v] = px;
+            break;
+          }
+        }
+        const v = levels.row;
+        if (shown === levels.value && v && ranks[v] > ranks[shown] &&
+            (rowLast[px] !== v || py - rowLastAt[px] >= reach)) {
+          shown = v;
+          rowLast[px] = v;
+          rowLastAt[px] = py;
+        }
+        out[i] = colour[shown];
+        this.rareOf[i] = levels.rare;
+        painted[shown] += 1;
+        ++inGrid;
+      }
+    }
+    // A site type too scattered to take a pixel or a line (a few pads, a
+    // type strewn among others) is given pixels where it is the rarest of a
+    // pixel's tiles, spread among them, until it has half its share.
+    const all = m.columns * m.rows, rareOf = this.rareOf;
+    const owed = new Float64Array(values), candidates = new Float64Array(values);
+    let short = false;
+    for (let v = 1; v < values; ++v) {
+      const want = (levels.tiles[v] / all) * inGrid;
+      if (levels.tiles[v] > 0 && painted[v] < want / 2) { owed[v] = Math.max(1, want - painted[v]); short = true; }
+    }
+    if (short) {
+      for (let i = 0; i < P.w * P.h; ++i)
+        if (owed[rareOf[i]] > 0 && out[i] !== colour[rareOf[i]] && out[i] !== outside) candidates[rareOf[i]] += 1;
+      const given = new Float64Array(values).fill(0.5); // rounded: one owed pixel falls among the middle ones
+      for (let i = 0; i < P.w * P.h; ++i) {
+        const v = rareOf[i];
+        if (!(owed[v] > 0) || out[i] === colour[v] || out[i] === outside) continue;
+        given[v] += Math.min(1, owed[v] / candidates[v]);
+        if (given[v] >= 1) { given[v] -= 1; out[i] = colour[v]; }
       }
     }
     this.ctx.putImageData(this.image, P.l, P.t);
@@ -299,6 +393,41 @@ class View {
     }
     ctx.fillStyle = this.ink.block;
     ctx.fill();
+  }
+
+  // Each tile's site type by name once a tile is wide enough for a few
+  // letters (cut to fit, with an ellipsis), as a placer's view labels its blocks.
+  drawNames() {
+    if (this.s < 40 * this.dpr || !this.hooks.siteName) return;
+    const ctx = this.ctx, v = this.visible(), m = this.model, room = this.s - 6 * this.dpr;
+    const size = Math.min(11 * this.dpr, this.s / 4);
+    ctx.font = `${size}px DejaVu Sans, Arial, sans-serif`;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.fillStyle = this.ink.text;
+    const fitted = new Map();
+    const fit = (name) => {
+      let t = fitted.get(name);
+      if (t !== undefined) return t;
+      t = name;
+      if (ctx.measureText(t).width > room) {
+        let n = t.length;
+        while (n > 1 && ctx.measureText(`${t.slice(0, n)}\u2026`).width > room) --n;
+        t = `${t.slice(0, n)}\u2026`;
+      }
+      fitted.set(name, t);
+      return t;
+    };
+    for (let tx = v.x0; tx <= v.x1; ++tx)
+      for (let ty = v.y0; ty <= v.y1; ++ty) {
+        const value = m.cells.at(tx, ty);
+        if (!value || !(this.ranks[value] > 0)) continue;
+        const [x, y, w] = this.tileRect(tx, ty);
+        // In the tile's lower part: its middle stays its colour, where the marks go.
+        ctx.fillText(fit(this.hooks.siteName(value - 1)), x + w / 2, y + w * 0.82);
+      }
+    ctx.textAlign = 'start';
+    ctx.textBaseline = 'alphabetic';
   }
 
   // Tile borders once tiles are large enough to tell apart, and the grid's frame.

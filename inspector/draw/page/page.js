@@ -23,11 +23,12 @@ const view = new GridView.View($('grid'), model, ink, {
   hover: (tile) => page.readout.hover(tile),
   click: (tile) => page.readout.click(tile),
   siteColour: (s) => names.typeOf(s).colour,
-  drawn: (level) => {
+  siteName: (s) => names.ofSite(s),
+  drawn: () => {
     const s = view.scale;
     text($('status'), s >= 1 ? `1 tile = ${s.toFixed(s < 10 ? 1 : 0)} px`
-      : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the rarest site type of its tiles, in blocks of ` +
-        `${2 ** level} x ${2 ** level}`);
+      : `1 px = ${(1 / s).toFixed(1)} tiles; a pixel shows the site type covering most of its tiles, ` +
+        'one on whole tile columns or rows as a line');
   },
 });
 page.view = view;
@@ -40,7 +41,9 @@ SidePanel.write(page);
 if (page.layer) page.layer.writeLegend($('legend'));
 Keys.install(page);
 view.mark({ lookups: model.lookups.map((l) => l.tile) });
-window.addEventListener('resize', () => { view.layout(); view.redraw(); });
+window.addEventListener('resize', () => view.resized());
+// A frame's size may change with no resize of its window seen yet.
+if (window.ResizeObserver) new ResizeObserver(() => view.resized()).observe($('grid'));
 
 document.title = `${data.architecture}: ${model.columns} x ${model.rows} tiles`;
 text($('title'), `${document.title}, flags: ${data.flags.text}`);

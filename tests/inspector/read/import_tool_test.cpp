@@ -127,14 +127,94 @@ TEST(ImportTool, SiteMapGivesTheRecognisedNames)
         grid({fixtures + "small.xml", "--size", "12", "--site-map", "io=RegularIO,clb=core,memory=memoryDmux"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(has(o.out, "highest tile row: core 6, memoryDmux 5")) << o.out;
+    EXPECT_FALSE(has(o.out, "names: none")) << o.out;
+    // Unmapped, the summary says why its highest rows read none.
+    const outcome unmapped = grid({fixtures + "small.xml", "--size", "12"});
+    EXPECT_TRUE(has(unmapped.out, "highest tile row: core none, memoryDmux none\nnames: none is one the library "
+                                  "recognises (core, memoryDmux, RegularIO, GlobalIO, GlobalMUX); --site-map FROM=TO "
+                                  "gives them (docs/importing.md)\n"))
+        << unmapped.out;
     // Two names onto one site type join their arrays.
     const outcome joined = grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=core,memory=core"});
     EXPECT_TRUE(has(joined.out, "2 site types")) << joined.out;
     EXPECT_TRUE(has(squeezed(joined.out), "io 2 32 32 32\ncore 3 51 51 51")) << joined.out;
-    const outcome typo = grid({fixtures + "small.xml", "--size", "12", "--site-map", "cbl=core"});
-    EXPECT_EQ(typo.status, 2);
-    EXPECT_TRUE(has(typo.err, "no site type named cbl")) << typo.err;
     EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "io"}).status, 2);
+}
+
+// A lookup says what the page says: an empty tile inside a block is covered
+// by it (it once read "empty tile"), and a location without a tile says which
+// coordinate has no line, beside what the row lookup gave.
+TEST(ImportTool, LookupsNameTheBlockAndTheMissingLine)
+{
+    const struct {
+        const char* at;
+        const char* says;
+    } cases[] = {
+        {"2,2", "(2, 2) -> tile (2, 2), row 2: empty tile, covered by the 4 x 6 block of PCIE (1, 1) on tile (1, 1)"},
+        {"4,6", "(4, 6) -> tile (4, 6), row 6: empty tile, covered by the 4 x 6 block of PCIE (1, 1) on tile (1, 1)"},
+        {"5,6", "(5, 6) -> tile (5, 6), row 6: clb (5, 6)"},
+        {"1,1", "(1, 1) -> tile (1, 1), row 1: PCIE (1, 1)"},
+        {"0,0", "(0, 0) -> tile (0, 0), row 0: empty tile"},
+        {"-1,5", "(-1, 5) -> tile (-1, -1), row 5: outside the grid (x -1 < 0); the row lookup of y 5 gives row 5"},
+        {"5,20", "(5, 20) -> tile (-1, -1), row -1: outside the grid (y 20 > 9, the last y); the row lookup of y 20 "
+                 "gives no row"},
+        {"12,-3", "outside the grid (x 12 > 11, the last x; y -3 < 0); the row lookup of y -3 gives no row"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = grid({fixtures + "pcie_block.xml", "--lookup", c.at});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(has(o.out, c.says)) << c.at << ": " << o.out;
+    }
+}
+
+// An iCE40 device's extra cell on another cell's tile stops the build with
+// the library's overlap message, which reads like a crash: the tool says what
+// it is and the way out.
+TEST(ImportTool, AnExtraCellOnATakenTileIsExplained)
+{
+    const std::string dir = scratch();
+    std::string db = slurp(fixtures + "tiny.chipdb");
+    const std::string pll = ".extra_cell 2 5 PLL";
+    db.replace(db.find(pll), pll.size(), ".extra_cell 5 3 PLL"); // the tile of a global buffer's input
+    spill(dir + "/pll.chipdb", db);
+    const outcome o = grid({dir + "/pll.chipdb", "--extra-cells", "-o", "/dev/null"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(has(o.err, "pll.chipdb: the device puts PLL and GlobalIO on one tile, (5, 3), and a tile of the grid "
+                           "holds one location (only GlobalIO may stand on GlobalIO): build without --extra-cells, or "
+                           "map PLL onto GlobalIO with --site-map PLL=GlobalIO\n"))
+        << o.err;
+    EXPECT_EQ(grid({dir + "/pll.chipdb", "--extra-cells", "--site-map", "PLL=GlobalIO", "-q"}).status, 0);
+    EXPECT_EQ(grid({dir + "/pll.chipdb", "-q"}).status, 0);
+}
+
+// Mistakes in a site map stop the build, saying what was meant: a recognised
+// name missed by case or spaces once built site types named Core and
+// " RegularIO" and exited 0.
+TEST(ImportTool, SiteMapMistakesAreRefusedWithTheWayOut)
+{
+    const struct {
+        const char* map;
+        const char* says;
+    } cases[] = {
+        {"cbl=core", "--site-map cbl=core: no site type named cbl (did you mean clb?)"},
+        {"clbb=core", "no site type named clbb (did you mean clb?)"},
+        {"zzz=core", "no site type named zzz; the file's site types: io, clb, memory"},
+        {"clb=Core", "--site-map clb=Core: \"Core\" differs from the recognised name core only in case or spaces"},
+        {"memory=memoryDMux", "the recognised name memoryDmux only in case"},
+        {"io=RegularIo", "the recognised name RegularIO only"},
+        {"io= RegularIO", "\" RegularIO\" differs from the recognised name RegularIO"},
+        {"io=GLOBALMUX ", "the recognised name GlobalMUX"},
+        {"clb=a\x01"
+         "b",
+         "--site-map clb=a\\x01b: the new name of clb: the name contains the control character \\u0001"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = grid({fixtures + "small.xml", "--size", "12", "--site-map", c.map});
+        EXPECT_EQ(o.status, 2) << c.map;
+        EXPECT_TRUE(has(o.err, c.says)) << c.map << ": " << o.err;
+    }
+    // A name that only looks like a recognised one from afar is the user's own.
+    EXPECT_EQ(grid({fixtures + "small.xml", "--size", "12", "--site-map", "clb=cores"}).status, 0);
 }
 
 TEST(ImportTool, WarningsAndErrorsNameTheirPlace)
@@ -176,7 +256,14 @@ void expect_round_trip(const std::vector<std::string>& import_args, const std::s
     second.insert(second.end(), {"--write-arch", "again.json"});
     const outcome b = grid(second, setup().in(dir).input(arch));
     ASSERT_EQ(b.status, status) << b.err;
-    EXPECT_EQ(a.err, b.err);
+    // The one line that tells how the original was read: what --extra-cells
+    // met, which the JSON written from it cannot know.
+    std::string told = a.err;
+    if (const std::size_t at = told.find(": the device puts "); at != std::string::npos) {
+        const std::size_t from = told.rfind('\n', at), to = told.find('\n', at);
+        told.erase(from == std::string::npos ? 0 : from + 1, to - (from == std::string::npos ? 0 : from + 1) + 1);
+    }
+    EXPECT_EQ(told, b.err);
     EXPECT_EQ(slurp(dir + "/report.json"), report);
     EXPECT_EQ(slurp(dir + "/picture.svg"), picture);
     EXPECT_EQ(slurp(dir + "/page.html"), page);

@@ -609,15 +609,40 @@ TEST(VprLayout, TheChoiceOfLayoutIsAskedForWhenUnclear)
     const std::string two = architecture(R"t(<fixed_layout name="a" width="2" height="2"/>
         <fixed_layout name="b" width="3" height="4"/>)t");
     const std::string with_auto = architecture(R"t(<auto_layout/><fixed_layout name="a" width="2" height="2"/>)t");
-    vpr_choice b, missing, size;
+    vpr_choice b, missing, near, size, both, spelt_for_python;
     b.layout = "b";
     missing.layout = "c";
+    near.layout = "B";
     size.width = 3;
-    EXPECT_NE(message(two).find("choose a layout"), std::string::npos);
-    EXPECT_NE(message(two).find("\n  fixed \"a\" 2 x 2\n  fixed \"b\" 3 x 4"), std::string::npos) << message(two);
+    both.layout = "a";
+    both.width = 3;
+    spelt_for_python.words = &python_call;
+    // Every message one line (a message's newline reached the terminal as \x0a), the layouts after it.
+    const struct {
+        const char* what;
+        vpr_choice choice;
+        const char* says;
+    } unclear[] = {
+        {"no choice",
+         {},
+         "choose a layout: --layout NAME for a fixed layout, --size W or WxH for the auto layout; "
+         "the file's layouts: fixed \"a\" 2 x 2; fixed \"b\" 3 x 4"},
+        {"a misspelt name", missing, "no fixed layout named c; the file's layouts: "},
+        {"a name in the wrong case", near, "no fixed layout named B (did you mean b?); "},
+        {"a size without an auto layout", size,
+         "--size builds the auto layout, and the file has none: choose one "
+         "with --layout NAME"},
+        {"both", both, "--layout and --size both given: --layout builds a fixed layout, --size the auto layout"},
+        {"the Python package's words", spelt_for_python,
+         "choose a layout: layout=NAME for a fixed layout, size=W or "
+         "size=(W, H) for the auto layout; "},
+    };
+    for (const auto& c : unclear) {
+        const std::string m = message(two, c.choice);
+        EXPECT_NE(m.find(c.says), std::string::npos) << c.what << ": " << m;
+        EXPECT_EQ(m.find('\n'), std::string::npos) << c.what << ": " << m;
+    }
     EXPECT_EQ(message(two, b), "(accepted)");
-    EXPECT_NE(message(two, missing).find("no fixed layout named c"), std::string::npos);
-    EXPECT_NE(message(two, size).find("the file has none"), std::string::npos);
     EXPECT_NE(message(with_auto).find("auto, aspect ratio 1"), std::string::npos);
     EXPECT_EQ(message(architecture(R"t(<fixed_layout name="a" width="2" height="2"/>)t")), "(accepted)");
 }

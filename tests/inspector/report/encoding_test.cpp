@@ -3,6 +3,7 @@
 // escaped for the picture; text widths that stay defined for any length.
 #include <gtest/gtest.h>
 
+#include "draw/site_look.h"
 #include "draw/svg_markup.h"
 #include "report/grid_encoding.h"
 
@@ -110,6 +111,8 @@ TEST(VorkelGridEncoding, TwoToTheTwentyFiveCoordinatesFoldToOneSeries)
 TEST(VorkelGridEncoding, TextsForThePictureAreValidAndBounded)
 {
     using namespace vorkel::inspector::svg;
+    using look::display_name;
+    using look::name_chars_shown;
     struct {
         const char* what;
         std::string in, xml;

@@ -42,7 +42,19 @@ TEST(CliValues, RegionsAreOrderedTileRangesFromZero)
     for (const char* bad : {"1,2", "0,0,2,2,2", "-1,0,1,1", "0,-1,1,1", "2,0,1,0", "0,3,1,2", "0,0,1,"})
         EXPECT_EQ(refusal([&] { parse_region(bad); }),
                   "--region " + std::string(bad) +
-                      ": expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0")
+                      ": expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0 (or "
+                      "xy:X0,Y0,X1,Y1 in architecture coordinates)")
+            << bad;
+    // In architecture coordinates, which may lie below 0 (the tiles are found once the grid is built).
+    const region_request a = parse_region_request("xy:-5,0,10,60");
+    EXPECT_TRUE(a.architecture);
+    EXPECT_EQ((std::vector<std::int32_t>{a.region.x0, a.region.y0, a.region.x1, a.region.y1}),
+              (std::vector<std::int32_t>{-5, 0, 10, 60}));
+    EXPECT_FALSE(parse_region_request("0,1,0,7").architecture);
+    for (const char* bad : {"xy:1,2", "xy:3,0,2,0", "xy:"})
+        EXPECT_EQ(refusal([&] { parse_region_request(bad); }),
+                  "--region " + std::string(bad) +
+                      ": expected xy:X0,Y0,X1,Y1, architecture x X0 <= X1 and y Y0 <= Y1, or TX0,TY0,TX1,TY1 in tiles")
             << bad;
 }
 

@@ -32,7 +32,9 @@ TEST(VorkelGridHelp, ReadsCleanlyOnATerminal)
     const outcome help = grid({"--help"});
     ASSERT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: vorkel-grid [OPTIONS] ARCH.json\n\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: vorkel-grid [OPTIONS] ARCH\n\n", 0), 0u) << help.out;
+    for (const char* phrase : {"VPR", "iCE40", "--site-map gives imported tiles the", "within 42 architecture y"})
+        EXPECT_NE(help.out.find(phrase), std::string::npos) << phrase << "\n" << help.out;
     // The parser's own notes have no place in the help.
     for (const char* note : {"Positionals", "REQUIRED", "Excludes", "Needs:", "Print this help message"})
         EXPECT_EQ(help.out.find(note), std::string::npos) << note << "\n" << help.out;
@@ -116,6 +118,11 @@ TEST(VorkelGridHelp, ManualPageReadsCleanly)
     EXPECT_NE(text.find("\n       -q, --quiet\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nEXIT STATUS\n       0      done\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nFILES\n       " + std::string(VORKEL_FORMAT_DOC) + "\n"), std::string::npos) << text;
+    // It once spoke of JSON alone: every format, the way to the recognised
+    // names and what banding does are said where a reader of the page looks.
+    for (const char* phrase : {"VPR architecture file", "iCE40 chip database", "--site-map", "--list-layouts",
+                               "within 42 architecture y", "vorkel-grid arch.xml --size 40 --site-map"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
 }
 
 TEST(VorkelGridHelp, ParserMistakesInTheToolsWords)
@@ -128,15 +135,15 @@ TEST(VorkelGridHelp, ParserMistakesInTheToolsWords)
         std::vector<std::string> args;
         const char* err; // between "vorkel-grid: " and " (see vorkel-grid --help)"
     } cases[] = {
-        {"nothing at all", {}, "no architecture description given (ARCH.json, or - for standard input)"},
+        {"nothing at all", {}, "no architecture given (ARCH, or - for standard input)"},
         {"a misspelt option and no file: the option is the mistake", {"--hel"}, "unknown option --hel"},
         {"a short option unknown", {arch, "-x"}, "unknown option -x"},
-        {"two architectures", {arch, arch}, "unexpected argument examples/fabric.json: vorkel-grid reads one ARCH.json"},
+        {"two architectures", {arch, arch}, "unexpected argument examples/fabric.json: vorkel-grid reads one ARCH"},
         {"words after it, in the order given",
          {arch, "extra1", "extra2"},
-         "unexpected arguments extra1 extra2: vorkel-grid reads one ARCH.json"},
+         "unexpected arguments extra1 extra2: vorkel-grid reads one ARCH"},
         {"after --, an option-like word is a word", {arch, "--", "-x"},
-         "unexpected argument -x: vorkel-grid reads one ARCH.json"},
+         "unexpected argument -x: vorkel-grid reads one ARCH"},
         {"a file option twice", {arch, "--svg", "a.svg", "--svg", "b.svg"}, "--svg is given 2 times; it takes one FILE"},
         {"a short and a long name of one option", {arch, "-oa", "--output", "b"},
          "-o/--output is given 2 times; it takes one FILE"},

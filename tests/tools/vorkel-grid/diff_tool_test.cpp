@@ -71,7 +71,7 @@ TEST(VorkelGridDiff, ExitStatusAsDiffs)
         {"b in another format", {tiny, fixtures + "small.xml", "--diff", "--size", "6"}, 1, "io - 12 +12"},
         {"b unreadable", {tiny, dir + "/none.json", "--diff"}, 2, "none.json"},
         {"one architecture", {tiny, "--diff"}, 2, "give A and B"},
-        {"two without --diff", {tiny, tiny}, 2, "vorkel-grid reads one ARCH.json"},
+        {"two without --diff", {tiny, tiny}, 2, "vorkel-grid reads one ARCH"},
         {"--align without --diff", {tiny, "--align"}, 2, "--align goes with --diff"},
         {"--check does not go with it", {tiny, tiny, "--check", "--diff"}, 2, "--check does not go with --diff"},
         {"the run's options after --diff are the run's", {tiny, tiny, "--diff", "--json"}, 0, "\"diffFormat\": 1"},

@@ -206,19 +206,45 @@ for (const file of fixtures) for (const flags of FLAGS) {
     }
     assert.deepEqual(tiles, report.occupied);
 
-    // Each block of each level holds the highest-ranked value of its tiles.
+    // The levels fold as the picture does, over the tiles' cover: a block of
+    // level 1 shows the value covering most of its tiles (of equal counts the
+    // higher ranked); at every level the column and row lines a block keeps
+    // hold at least half of a tile column or row of it, and a value other than
+    // the one shown that holds a whole column is kept, when it is the only one.
     const rank = Uint32Array.from({ length: data.sites.length + 1 }, (_, v) => (v * 7) % (data.sites.length + 2));
     const levels = new GridModel.BlockLevels(model, rank);
+    const covered = model.coveredCells();
+    const shownAt = (tx, ty) => { const v = covered.at(tx, ty); return rank[v] > 0 ? v : 0; };
     for (let L = 1, side = 2; side / 2 < Math.max(model.columns, model.rows); ++L, side *= 2) {
       const level = levels.level(L);
       for (let bx = 0; bx < level.columns; ++bx) for (let by = 0; by < level.rows; ++by) {
-        let best = null;
-        for (let tx = bx * side; tx < Math.min((bx + 1) * side, model.columns); ++tx)
-          for (let ty = by * side; ty < Math.min((by + 1) * side, model.rows); ++ty) {
-            const v = model.siteAt(tx, ty) + 1;
-            if (best === null || rank[v] > rank[best]) best = v;
+        const x0 = bx * side, x1 = Math.min((bx + 1) * side, model.columns) - 1;
+        const y0 = by * side, y1 = Math.min((by + 1) * side, model.rows) - 1;
+        const i = level.index(bx, by), where = `level ${L}, block (${bx}, ${by})`;
+        const halfColumn = (v) => { for (let x = x0; x <= x1; ++x) { let n = 0; for (let y = y0; y <= y1; ++y) n += shownAt(x, y) === v; if (2 * n >= y1 - y0 + 1) return true; } return false; };
+        const halfRow = (v) => { for (let y = y0; y <= y1; ++y) { let n = 0; for (let x = x0; x <= x1; ++x) n += shownAt(x, y) === v; if (2 * n >= x1 - x0 + 1) return true; } return false; };
+        for (const v of [level.colA[i], level.colB[i]]) if (v) assert.ok(halfColumn(v), `${where}: column line ${v}`);
+        if (level.row[i]) assert.ok(halfRow(level.row[i]), `${where}: row line ${level.row[i]}`);
+        // Whole columns are never lost on the way up, only crowded out of the two places.
+        const whole = new Set(), half = new Set();
+        for (let x = x0; x <= x1; ++x) {
+          const n = new Map();
+          for (let y = y0; y <= y1; ++y) n.set(shownAt(x, y), (n.get(shownAt(x, y)) || 0) + 1);
+          for (const [v, k] of n) {
+            if (v === 0 || v === level.values[i]) continue;
+            if (k === y1 - y0 + 1) whole.add(v);
+            if (2 * k >= y1 - y0 + 1) half.add(v);
           }
-        assert.equal(rank[level.at(bx, by)], rank[best], `level ${L}, block (${bx}, ${by})`);
+        }
+        if (half.size <= 2)
+          for (const v of whole) assert.ok(level.colA[i] === v || level.colB[i] === v, `${where}: the column of ${v} is kept`);
+        if (L === 1) {
+          const counts = new Map();
+          for (let x = x0; x <= x1; ++x) for (let y = y0; y <= y1; ++y) counts.set(shownAt(x, y), (counts.get(shownAt(x, y)) || 0) + 1);
+          let best = null;
+          for (const [v, n] of counts) if (best === null || n > counts.get(best) || (n === counts.get(best) && rank[v] > rank[best])) best = v;
+          assert.equal(level.values[i], best, `${where}: the value covering most tiles`);
+        }
       }
     }
 

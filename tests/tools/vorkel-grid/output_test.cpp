@@ -361,7 +361,7 @@ TEST(VorkelGridOutput, StandardOutputHoldsOneOutput)
         EXPECT_EQ(r.err.empty(), std::string(c.err).empty()) << r.err;
     }
     const outcome beside = grid({"examples/fabric.json", "--svg", "-"});
-    EXPECT_NE(beside.err.find("\npicture: standard output (955 x 837 px"), std::string::npos) << beside.err;
+    EXPECT_NE(beside.err.find("\npicture: standard output (934 x 837 px"), std::string::npos) << beside.err;
 }
 
 // Devices that keep nothing (null, zero, full) take any number of outputs;

@@ -12,8 +12,10 @@ Exits 77 (skipped) when the browser or Selenium is missing. First-paint
 times are printed, never judged: the machines are shared.
 """
 import argparse
+import base64
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -44,6 +46,8 @@ FIXTURES = {
                            {"name": "DSP", "locs": [[2, 1000, 7, 10, 40, 40]]}]}, "strides.json", ["--band-rows"]),
     # Blocks: 1 x 2 memories at x 2 under rows of core (row 0 and 1 for the first), and a 12 x 1 block from
     # x 0 alone on y 7 (tile row 6), across columns 0..11.
+    # A device in the shape of a large capture, columns of 1 x 5 blocks among logic, folded at the whole grid.
+    "columns": (None, "tests/tools/vorkel-grid/columns.xml", []),
     "blocks": ({"sites": [{"name": "core", "locs": [[0, 0, 1, 1, 2, 6], [3, 0, 1, 1, 13, 6]]},
                           {"name": "mem", "locs": [[2, 0, 1, 2, 1, 3]], "block": [1, 2]},
                           {"name": "wide", "locs": [[0, 7, 1, 1, 1, 1]], "block": [12, 1]}]}, "blocks.json", []),
@@ -499,6 +503,188 @@ class Page(unittest.TestCase):
                 shoot(f"big-zoom-{zoom}")
                 body.send_keys("+")
                 time.sleep(0.1)
+
+    def test_painted_area_follows_the_tiles_covered(self):
+        # Folded, each site type's share of the painted grid lies within a
+        # factor 2 of its share of the tiles it covers (blocks over their
+        # cover), in the picture and in every page view alike; a site type on
+        # tile columns or rows of its own (whole, or every other tile of them
+        # but the ring's) may take more, for its line of pixels.
+        # Once only a block's root counted, and a column of 1 x 5 memories was
+        # a dash every five rows; the rarest type of a pixel won it, and clb,
+        # nine tiles in ten, lost the view to its memory columns.
+        shares = """
+            const [x0, y0, x1, y1, types] = arguments, c = arguments[5] || document.getElementById('grid');
+            const d = c.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data, n = new Map();
+            for (let i = 0; i < d.length; i += 4) {
+              const h = '#' + [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+              n.set(h, (n.get(h) || 0) + 1);
+            }
+            const all = (x1 - x0) * (y1 - y0);
+            return types.map((t) => (n.get(t) || 0) / all);"""
+        expected = """
+            const m = vorkelPage.model, cells = m.coveredCells(), types = m.data.types, sites = m.data.sites;
+            const tiles = types.map(() => 0), lines = types.map(() => false), all = m.columns * m.rows;
+            for (let i = 0; i < cells.values.length; ++i) if (cells.values[i]) tiles[sites[cells.values[i] - 1].type] += 1;
+            // A type on a tile column (or row) of its own, at least every other tile of it.
+            const whole = (fixed, other, at) => {
+              for (let a = 0; a < fixed; ++a) { const n = new Map();
+                for (let b = 0; b < other; ++b) { const v = at(a, b); if (v) n.set(v, (n.get(v) || 0) + 1); }
+                for (const [v, k] of n) if (2 * k >= other - 2) lines[sites[v - 1].type] = true; } };
+            whole(m.columns, m.rows, (x, y) => cells.at(x, y));
+            whole(m.rows, m.columns, (y, x) => cells.at(x, y));
+            return [types.map((t) => t.colour), tiles.map((t) => t / all), lines, types.map((t) => t.name)];"""
+
+        def judge(where, colours, want, lines, names, got, pixels):
+            # A few pixels over: a site type of a dozen tiles still shows, as a dot.
+            slack = 64 / pixels
+            for colour, w, line, name, g in zip(colours, want, lines, names, got):
+                if w == 0:
+                    continue
+                said = f"{where}: {name} paints {g:.5f} of the grid, covers {w:.5f}"
+                self.assertGreaterEqual(g, w / 2, said)
+                if not line:
+                    self.assertLessEqual(g, 2 * w + slack, said)
+
+        for name in ("columns", "big"):
+            with self.subTest(page=name):
+                open_page(big_page() if name == "big" else page(name))
+                colours, want, lines, names = driver.execute_script(expected)
+                body = driver.find_element("tag name", "body")
+                for zoom in range(3):
+                    settle()
+                    m = driver.execute_script("return [vorkelPage.model.columns, vorkelPage.model.rows, devicePixelRatio]")
+                    box = driver.execute_script("""
+                        const r = document.getElementById('grid').getBoundingClientRect(), dpr = devicePixelRatio;
+                        const a = vorkelPage.screenOf(-0.5, -0.5), b = vorkelPage.screenOf(arguments[0] - 0.5, arguments[1] - 0.5);
+                        const at = (v, i) => (v - (i % 2 ? r.top : r.left)) * dpr;
+                        return [Math.floor(at(a.x, 0)), Math.floor(at(b.y, 1)), Math.ceil(at(b.x, 2)), Math.ceil(at(a.y, 3))];""",
+                                                m[0], m[1])
+                    status = text("status")
+                    if status.startswith("1 px"):
+                        judge(f"page of {name}, {status[:20]}", colours, want, lines, names,
+                              driver.execute_script(shares, *box, colours), (box[2] - box[0]) * (box[3] - box[1]))
+                    body.send_keys("-")
+                    time.sleep(0.1)
+                # The picture of the same build, drawn by the browser.
+                svg = os.path.join(work, name + ".svg")
+                arch = os.path.join(work, "fabric-2000.json") if name == "big" else arch_path(name)
+                tool(arch, "--svg", svg, "-q", "-o", os.devnull)
+                with open(svg) as f:
+                    picture = f.read()
+                grid = re.search(r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#ffffff"/>', picture)
+                x, y, w, h = map(int, grid.groups())
+                driver.get("about:blank")
+                got = driver.execute_async_script("""
+                    const done = arguments[arguments.length - 1], [x, y, w, h, types, src] = arguments;
+                    const img = new Image();
+                    img.onload = () => {
+                      const c = document.createElement('canvas');
+                      c.width = img.naturalWidth; c.height = img.naturalHeight;
+                      c.getContext('2d').drawImage(img, 0, 0);
+                      const d = c.getContext('2d').getImageData(x, y, w, h).data, n = new Map();
+                      for (let i = 0; i < d.length; i += 4) {
+                        const k = '#' + [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+                        n.set(k, (n.get(k) || 0) + 1);
+                      }
+                      done(types.map((t) => (n.get(t) || 0) / (w * h)));
+                    };
+                    img.src = src;""", x, y, w, h, colours,
+                                                   "data:image/svg+xml;base64," + base64.b64encode(picture.encode()).decode())
+                judge(f"picture of {name}", colours, want, lines, names, got, w * h)
+
+    def test_tiles_are_named_up_close_and_a_phone_keeps_the_grid(self):
+        # A placer's view labels its blocks; the page named a tile only in the
+        # readout, even at 60 px a tile. On a phone the side panel took 70% of
+        # the width and left the grid an 80 px strip. The Build panel cut values.
+        dark = """
+            const [tx, ty] = arguments, c = document.getElementById('grid'), r = c.getBoundingClientRect();
+            const a = vorkelPage.screenOf(tx - 0.5, ty + 0.5), b = vorkelPage.screenOf(tx + 0.5, ty - 0.5), dpr = devicePixelRatio;
+            const x = Math.round((a.x - r.left) * dpr) + 2, y = Math.round((a.y - r.top) * dpr) + 2;
+            const w = Math.round((b.x - a.x) * dpr) - 4, h = Math.round((b.y - a.y) * dpr) - 4;
+            const d = c.getContext('2d').getImageData(x, y, w, h).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += d[i] < 90 && d[i + 1] < 90 && d[i + 2] < 90;
+            return n;"""
+        driver.set_window_size(1100, 800)
+        open_page(page("fabric"))
+        settle()
+        self.assertEqual(driver.execute_script(dark, 1, 1), 0, "no name at 21 px a tile")
+        body = driver.find_element("tag name", "body")
+        for _ in range(4):
+            body.send_keys("+")
+        settle()
+        status = text("status")
+        self.assertTrue(status.startswith("1 tile = "), status)
+        self.assertGreaterEqual(float(status.split()[3]), 40, status)
+        self.assertGreater(driver.execute_script(dark, *driver.execute_script(
+            "const r = document.getElementById('grid').getBoundingClientRect(), s = vorkelPage;"
+            "for (let tx = 0; tx < s.model.columns; ++tx) for (let ty = 0; ty < s.model.rows; ++ty) {"
+            "  const p = s.screenOf(tx, ty); if (s.model.siteAt(tx, ty) === 2 && p.x > r.left + 60 && p.x < r.right - 60"
+            "      && p.y > r.top + 60 && p.y < r.bottom - 60) return [tx, ty]; } return [1, 1];")), 0,
+            "a core tile up close carries its name")
+        shoot("named-tiles")
+        # The Build panel's values stay inside it: "examples/fabric.json" ran past its edge.
+        cut = driver.execute_script(
+            "return [...document.querySelectorAll('#side dd')].filter((d) => d.scrollWidth > d.clientWidth + 1"
+            " || d.getBoundingClientRect().right > document.getElementById('side').getBoundingClientRect().right)"
+            ".map((d) => d.textContent);")
+        self.assertEqual(cut, [], "values cut at the panel's edge")
+        driver.set_window_size(400, 800)
+        try:
+            open_page(page("fabric"))
+            settle()
+            w, h, cw, ch = driver.execute_script(
+                "const c = document.getElementById('grid').getBoundingClientRect();"
+                "return [innerWidth, innerHeight, c.width, c.height];")
+            shoot("phone")
+            self.assertGreater(cw, 0.9 * w, f"the grid's width on a phone: {cw} of {w}")
+            self.assertGreater(ch, 0.4 * h, f"the grid's height on a phone: {ch} of {h}")
+        finally:
+            driver.set_window_size(1100, 800)
+
+    def test_inline_page_fits_its_frame_once_shown(self):
+        # A notebook shows its output in a sandboxed frame of its own that may
+        # get its size only after the page inside has opened: the page fits
+        # itself again, with no click, until the user moves the view.
+        import html
+        with open(page("fabric")) as f:
+            inner = f.read()
+        wrapper = os.path.join(work, "notebook.html")
+        with open(wrapper, "w") as f:
+            f.write('<!DOCTYPE html><html><body style="margin: 0"><div id="cell" style="width: 0; height: 0; '
+                    'overflow: hidden"><iframe id="out" style="width: 100%; height: 640px; border: 0" '
+                    f'sandbox="allow-scripts" srcdoc="{html.escape(inner, quote=True)}"></iframe></div>'
+                    '<script>setTimeout(() => { const c = document.getElementById("cell"); '
+                    'c.style.width = "960px"; c.style.height = "auto"; document.body.dataset.shown = 1; }, 400);'
+                    '</script></body></html>')
+        driver.set_window_size(1100, 800)
+        driver.get("file://" + wrapper)
+        try:
+            deadline = time.monotonic() + 30
+            while driver.execute_script("return document.body.dataset.shown") is None:
+                self.assertLess(time.monotonic(), deadline, "the notebook never showed its output")
+                time.sleep(0.05)
+            driver.switch_to.frame(driver.find_element("id", "out"))
+            while driver.execute_script("return document.documentElement.dataset.firstPaintMs") is None:
+                self.assertLess(time.monotonic(), deadline, "no first paint in the frame")
+                time.sleep(0.05)
+            time.sleep(0.3)
+            settle()
+            shoot("inline-fitted")
+            self.assertTrue(text("status").startswith("1 tile = "), text("status"))
+            m = driver.execute_script("return [vorkelPage.model.columns, vorkelPage.model.rows]")
+            extent = driver.execute_script("""
+                const c = document.getElementById('grid').getBoundingClientRect();
+                const a = vorkelPage.screenOf(-0.5, -0.5), b = vorkelPage.screenOf(arguments[0] - 0.5, arguments[1] - 0.5);
+                return [c.left, c.top, c.width, c.height, a.x, a.y, b.x, b.y];""", *m)
+            left, top, width, height, x0, y0, x1, y1 = extent
+            self.assertGreater(width, 600, "the frame's canvas has its width")
+            self.assertTrue(left <= x0 < x1 <= left + width and top <= y1 < y0 <= top + height,
+                            f"the whole grid inside the canvas: {extent}")
+            self.assertGreater(max((x1 - x0) / width, (y0 - y1) / height), 0.6, f"fitted to the frame: {extent}")
+        finally:
+            driver.switch_to.default_content()
 
     def test_touch_pans_and_pinches(self):
         open_page(page("fabric"))

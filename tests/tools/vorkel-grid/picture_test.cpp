@@ -88,7 +88,8 @@ TEST(VorkelGridPicture, PicturesAreWellFormedAndRender)
          40},
         {"lookups: marked where they have a tile, all in the legend",
          {"examples/fabric.json", "--lookup", "2,56", "--lookup", "1,1", "--lookup", "0,160"},
-         {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)", "2: (1, 1) \u2192 no tile"}},
+         {"<g id=\"lookups\"", "1: (2, 56) \u2192 tile (1, 1), core (2, 56)",
+          "2: (1, 1) \u2192 no tile (x 1 has no tile column; y 1 has no tile row)"}},
         {"one row of 300 tiles, folded", {dir + "/row.json"}, {"architecture y", "tile row"}},
         {"3000 site types: the legend keeps to the page", {dir + "/many.json"}, {" more site types: ", "s0: 1 tile"}},
     };
@@ -133,8 +134,8 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     const outcome r = grid({"large.json", "--svg", "large.svg"}, setup().in(dir));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("tiles: 3,000 columns x 3,000 rows = 9,000,000 matrix cells"), std::string::npos);
-    EXPECT_NE(r.out.find("one square per block of 25 x 25 tiles"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per block of 25 x 25 tiles; --region "
+    EXPECT_NE(r.out.find("one square per 25 x 25 tiles"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "vorkel-grid: the picture shows one square per 25 x 25 tiles; --region "
                      "TX0,TY0,TX1,TY1 draws a part tile by tile\n");
     const std::string picture = slurp(dir + "/large.svg");
     EXPECT_LT(picture.size(), 1u << 20) << "bytes";
@@ -142,7 +143,8 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     EXPECT_EQ(lines_in(picture, "#59a14f"), 4u) << "the ring: two rows, two columns";
     EXPECT_EQ(lines_in(picture, "#f28e2b"), 6u) << "each global pad";
     EXPECT_EQ(lines_in(picture, "#76b7b2"), 59u) << "each global mux column";
-    // Every memory column alike: on whole pixels, two wide.
+    // Every memory column alike: on whole pixels, one wide (a column of one
+    // tile in 25 gets its line of pixels, and no more).
     const std::string open = "<g fill=\"#b07aa1\">\n";
     const std::size_t at = picture.find(open);
     const std::string group = picture.substr(at, picture.find("</g>", at) - at);
@@ -150,10 +152,45 @@ TEST(VorkelGridPicture, ALargeGridKeepsItsRingAndColumns)
     std::size_t columns = 0;
     for (std::sregex_iterator m(group.begin(), group.end(), column), end; m != end; ++m, ++columns) {
         EXPECT_EQ((*m)[1].str().substr((*m)[1].str().size() - 2), ".0") << (*m)[0];
-        EXPECT_EQ((*m)[2].str(), "2.0") << (*m)[0];
+        EXPECT_EQ((*m)[2].str(), "1.0") << (*m)[0];
     }
     EXPECT_EQ(columns, 59u);
     expect_good_svg(dir + "/large.svg");
+}
+
+// A region in architecture coordinates draws the tiles they hold, and one
+// reaching past the grid is cut to it; both say so. They were refused.
+TEST(VorkelGridPicture, RegionsInArchitectureCoordinatesOrPastTheGrid)
+{
+    const std::string dir = scratch();
+    const struct {
+        const char* region;
+        const char* note;
+        const char* shows;
+    } cases[] = {
+        {"xy:0,0,10,60",
+         "vorkel-grid: --region xy:0,0,10,60: architecture x 0..10, y 0..60 are tile columns 0..8 and "
+         "rows 0..1\n",
+         "<title>tile (8, 1): "},
+        {"0,0,21,5",
+         "vorkel-grid: --region 0,0,21,5 reaches past the grid (tile columns 0..20, rows 0..22): drawn as "
+         "0,0,20,5\n",
+         "<title>tile (20, 5): "},
+    };
+    for (const auto& c : cases) {
+        const outcome r =
+            grid({"examples/fabric.json", "--svg", dir + "/part.svg", "-o", "/dev/null", "--region", c.region});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note);
+        const std::string picture = slurp(dir + "/part.svg");
+        EXPECT_NE(picture.find(c.shows), std::string::npos) << c.region;
+        EXPECT_EQ(picture.find("<title>tile (21, "), std::string::npos) << c.region;
+        // Tile by tile, a tile is a square: a region of 21 x 6 tiles was drawn 32 x 17 pixels a tile.
+        const std::regex tile("width=\"([0-9]+)\" height=\"([0-9]+)\"><title>tile");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(picture, m, tile)) << c.region;
+        EXPECT_EQ(m[1].str(), m[2].str()) << c.region;
+    }
 }
 
 // CIE L*a*b* of an sRGB colour "#rrggbb", to judge how far apart colours look.
@@ -267,8 +304,7 @@ TEST(VorkelGridPicture, BlocksAreDrawnAcrossTheirTiles)
     const std::size_t at = svg.find("<g id=\"blocks\"");
     ASSERT_NE(at, std::string::npos);
     const std::string blocks = svg.substr(at, svg.find("</g>", at) - at);
-    EXPECT_EQ(occurrences(blocks, "<rect"), 4u) << "two rams, the wide and the tall one; not the top one\n"
-                                                << blocks;
+    EXPECT_EQ(occurrences(blocks, "<rect"), 4u) << "two rams, the wide and the tall one; not the top one\n" << blocks;
     EXPECT_EQ(occurrences(blocks, "<circle"), 4u);
     for (const char* covered : {"tile (1, 1): empty, covered by the 1 x 2 block of ram (1, 0) on tile (1, 0)",
                                 "tile (1, 3): empty, covered by the 1 x 2 block of ram (1, 2) on tile (1, 2)",

@@ -306,7 +306,7 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
     } const cases[] = {
         {"no architecture",
          {},
-         "vorkel-grid: no architecture description given (ARCH.json, or - for standard input) (see vorkel-grid "
+         "vorkel-grid: no architecture given (ARCH, or - for standard input) (see vorkel-grid "
          "--help)\n"},
         {"unknown option", {arch, "--bands"}, "vorkel-grid: unknown option --bands (see vorkel-grid --help)\n"},
         {"lookup without a comma",
@@ -318,10 +318,14 @@ TEST(VorkelGrid, CommandLineMistakesExitTwo)
         {"region of three numbers",
          {arch, "--svg", "-", "-o", "/dev/null", "--region", "1,2,3"},
          "vorkel-grid: --region 1,2,3: expected TX0,TY0,TX1,TY1, tile columns TX0 <= TX1 and rows TY0 <= TY1 from 0 "
-         "(see vorkel-grid --help)\n"},
-        {"region past the grid",
-         {arch, "--svg", "-", "-o", "/dev/null", "--region", "0,0,21,5"},
-         "vorkel-grid: --region 0,0,21,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
+         "(or xy:X0,Y0,X1,Y1 in architecture coordinates) (see vorkel-grid --help)\n"},
+        {"region starting past the grid (one reaching past it is cut to it)",
+         {arch, "--svg", "-", "-o", "/dev/null", "--region", "21,0,22,5"},
+         "vorkel-grid: --region 21,0,22,5: the grid has tile columns 0..20 and rows 0..22 (see vorkel-grid --help)\n"},
+        {"region of architecture coordinates without a tile",
+         {arch, "--svg", "-", "-o", "/dev/null", "--region", "xy:100,0,200,60"},
+         "vorkel-grid: --region xy:100,0,200,60: architecture x 100..200 holds no tile column (the grid's x 0..26, "
+         "y 0..344) (see vorkel-grid --help)\n"},
         {"region without a picture",
          {arch, "--region", "0,0,1,1"},
          "vorkel-grid: --region 0,0,1,1: only the picture is drawn in part; give --svg FILE "

@@ -1,19 +1,23 @@
-// The colours of the site types, for the picture and the page alike: the
-// recognised names keep colours of their own; every other name takes the
-// next colour of a sequence chosen so that each colour lies as far as it can
-// from all earlier ones (and from the recognised ones, the empty tile and the
-// overlap's red), so that a few hundred site types stay apart.
+// The site types' colours by name: the recognised names keep colours of their
+// own; every other name hashes to one of the first colours of a sequence in
+// which each colour lies as far as it can from all earlier ones (and from the
+// recognised ones, the empty tile and the overlap's red). A name keeps its
+// colour in every architecture unless a name of more tiles there took one
+// too close; then it moves on to the next colour that stands apart, and past
+// the hashed ones the sequence goes on, so that a few hundred site types stay apart.
 #include <vorkel/detail/domain_rules.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
-#include "draw/site_colours.h"
+#include "draw/site_look.h"
+#include "draw/svg_markup.h"
 
-namespace vorkel::inspector::svg {
+namespace vorkel::inspector::look {
 namespace {
 
 const std::pair<const char*, const char*> known[] = {
@@ -128,27 +132,100 @@ std::string generated_colour(std::size_t n)
     return text;
 }
 
+// Names hash to one of the first `hashed` colours of the sequence: enough
+// that a handful of names seldom meet, few enough that any two of them stand
+// well apart (19 CIELAB units at the least, the recognised ones included).
+constexpr std::size_t hashed = 24;
+// A name moves off a colour nearer than this to one taken, while one stands
+// apart: 24 units still told two pinks of a capture's logic and I/O apart
+// only side by side; about one pair of the hashed colours in eight is closer.
+constexpr double apart = 28;
+
+std::size_t home_of(const std::string& name)
+{
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a: the same on every platform
+    for (const unsigned char ch : name)
+        h = (h ^ ch) * 1099511628211ull;
+    return static_cast<std::size_t>(h % hashed);
+}
+
 } // namespace
+
+std::string colour_of(const std::string& name)
+{
+    if (const char* known = known_colour(name))
+        return known;
+    return generated_colour(home_of(name));
+}
+
+std::vector<std::string> colours_of(const std::vector<std::string>& names, const std::vector<std::int64_t>& tiles)
+{
+    std::vector<std::string> colours(names.size());
+    std::vector<std::size_t> order;
+    std::vector<lab> taken;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (const char* known = known_colour(names[k])) {
+            colours[k] = known;
+            taken.push_back(to_lab(from_hex(known)));
+        } else {
+            order.push_back(k);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return tiles[a] != tiles[b] ? tiles[a] > tiles[b] : names[a] < names[b];
+    });
+    std::vector<bool> used(hashed, false);
+    // Once no hashed colour stands apart from those taken, none will again:
+    // the rest take the unused colours of the sequence in turn, the hashed
+    // ones left over first, as the sequence spreads them.
+    bool hashed_full = false;
+    std::size_t next = 0;
+    auto point = [](std::size_t n) { return to_lab(candidate(n < spread ? spread_order()[n] : n)); };
+    auto stands_apart = [&](std::size_t n) {
+        const lab p = point(n);
+        return std::all_of(taken.begin(), taken.end(), [&](const lab& t) { return distance(p, t) >= apart; });
+    };
+    for (const std::size_t k : order) {
+        const std::size_t home = home_of(names[k]);
+        std::size_t pick = SIZE_MAX;
+        for (std::size_t step = 0; step < hashed && pick == SIZE_MAX && !hashed_full; ++step) {
+            const std::size_t n = (home + step) % hashed;
+            if (!used[n] && stands_apart(n))
+                pick = n;
+        }
+        if (pick == SIZE_MAX) {
+            hashed_full = true;
+            while (next < hashed && used[next])
+                ++next;
+            pick = next++;
+        } else {
+            used[pick] = true;
+            taken.push_back(point(pick));
+        }
+        colours[k] = generated_colour(pick);
+    }
+    return colours;
+}
 
 colouring colour_sites(const built_grid& run)
 {
     colouring c;
-    std::size_t next = 0;
     const std::vector<std::int64_t> tiles = run.tiles_per_site();
+    std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < run.site_count(); ++i) {
         const std::string& name = run.description().sites[i].name;
-        const auto at = std::find(c.names.begin(), c.names.end(), name);
-        if (at == c.names.end()) {
-            const char* known = known_colour(name);
+        const auto [at, added] = index.emplace(name, c.names.size());
+        if (added) {
             c.names.push_back(name);
-            c.colours.push_back(known ? std::string(known) : generated_colour(next++));
             c.tiles.push_back(0);
         }
-        c.of_site.push_back(
-            static_cast<std::size_t>(std::find(c.names.begin(), c.names.end(), name) - c.names.begin()));
-        c.tiles[c.of_site.back()] += tiles[i];
+        c.of_site.push_back(at->second);
+        c.tiles[at->second] += tiles[i];
     }
+    c.colours = colours_of(c.names, c.tiles);
     return c;
 }
 
-} // namespace vorkel::inspector::svg
+std::string display_name(const std::string& name) { return svg::shortened(name, name_chars_shown); }
+
+} // namespace vorkel::inspector::look
