@@ -189,8 +189,13 @@ inline outcome run(const std::string& program, const std::vector<std::string>& a
         out = read_terminal(out_terminal_side, out_terminal);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            how.out == stdout_to::terminal ? out : slurp(out_path), how.stderr_terminal ? err : slurp(err_path)};
+    outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                   how.out == stdout_to::terminal ? out : slurp(out_path), how.stderr_terminal ? err : slurp(err_path)};
+    // The run's own folder goes once its streams are read.
+    for (const std::string& f : {in_path, out_path, err_path})
+        ::unlink(f.c_str());
+    ::rmdir(dir.c_str());
+    return result;
 }
 
 inline outcome grid(const std::vector<std::string>& args, const setup& how = {}) { return run(tool, args, how); }
