@@ -101,6 +101,35 @@ void write_numbers(std::ostream& out, const std::vector<T>& numbers)
     out << "]";
 }
 
+// The layer's groups with their tiles flat, six numbers an array.
+void write_layer(std::ostream& out, const page_layer* layer)
+{
+    if (layer == nullptr) {
+        out << "null";
+        return;
+    }
+    out << "{\"title\":" << quoted(layer->title) << ",\"pale\":" << boolean(layer->pale)
+        << ",\"unmarked\":" << quoted(layer->unmarked) << ",\"lines\":[";
+    for (std::size_t i = 0; i < layer->lines.size(); ++i)
+        out << (i ? "," : "") << quoted(layer->lines[i]);
+    out << "],\"kinds\":[";
+    for (std::size_t i = 0; i < layer->kinds.size(); ++i)
+        out << (i ? "," : "") << "{\"colour\":" << quoted(layer->kinds[i].colour)
+            << ",\"text\":" << quoted(layer->kinds[i].text) << "}";
+    out << "],\"groups\":[";
+    for (std::size_t i = 0; i < layer->groups.size(); ++i) {
+        const page_layer::group& g = layer->groups[i];
+        out << (i ? ",\n" : "\n") << "{\"kind\":" << g.kind << ",\"note\":" << quoted(g.note) << ",\"tiles\":[";
+        for (std::size_t j = 0; j < g.tiles.size(); ++j) {
+            const siteLoc& t = g.tiles[j];
+            out << (j ? "," : "") << t.xStart << "," << t.yStart << "," << t.xStep << "," << t.yStep << "," << t.xCount
+                << "," << t.yCount;
+        }
+        out << "]}";
+    }
+    out << "]}";
+}
+
 void write_data(std::ostream& out, const built_grid& run, const page_options& how)
 {
     const VorkelPl_arch& a = run.arch();
@@ -170,7 +199,10 @@ void write_data(std::ostream& out, const built_grid& run, const page_options& ho
     out << ",\n\"lookups\":[";
     for (std::size_t i = 0; i < how.lookups.size(); ++i)
         out << (i ? "," : "") << how.lookups[i].loc.x << "," << how.lookups[i].loc.y;
-    out << "]}\n";
+    out << "]";
+    out << ",\n\"layer\":";
+    write_layer(out, how.layer);
+    out << "}\n";
 }
 
 } // namespace

@@ -144,7 +144,11 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
     const look::colouring c = look::colour_sites(run);
     // The legend runs down the grid's height, in up to four columns.
     const int legend_rows = std::max(legend_rows_least, L.grid_h() / 20);
-    const texts t = gather(run, c, L, how.lookups, static_cast<std::size_t>(legend_rows * legend_columns_most));
+    texts t = gather(run, c, L, how.lookups, static_cast<std::size_t>(legend_rows * legend_columns_most));
+    if (how.layer != nullptr) {
+        t.header.insert(t.header.end(), how.layer->header.begin(), how.layer->header.end());
+        t.legend.insert(t.legend.end(), how.layer->legend.begin(), how.layer->legend.end());
+    }
     plan(L, t, legend_rows);
 
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -174,6 +178,8 @@ picture_note write_svg(std::ostream& out, const built_grid& run, const picture_o
                          how.lookups.begin(), how.lookups.begin() + static_cast<std::ptrdiff_t>(
                                                                         std::min(how.lookups.size(), lookups_marked))),
                      L);
+        if (how.layer != nullptr && how.layer->draw)
+            how.layer->draw(out, L);
     }
     draw_legend(out, t, L, legend_rows);
     out << "</svg>\n";

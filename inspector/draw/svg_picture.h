@@ -7,21 +7,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "draw/svg_layout.h"
+#include "draw/svg_words.h"
 #include "grid/built_grid.h"
 #include "grid/tile_region.h"
 #include "io/progress.h"
 
 namespace vorkel::inspector {
 
+// A layer a later stage draws over the grid (the comparison's marks): lines
+// under the title, legend entries after the site types', and the drawing,
+// given the places of the squares.
+struct picture_layer {
+    std::vector<std::string> header;
+    std::vector<svg::legend_entry> legend;
+    std::function<void(std::ostream&, const svg::layout&)> draw;
+};
+
 struct picture_options {
     std::optional<tile_region> region; // the whole grid when absent
     const std::vector<lookup_answer>& lookups;
     progress_counter* progress = nullptr;
+    const picture_layer* layer = nullptr;
 };
 
 // What the picture shows, for the summary line.

@@ -13,4 +13,5 @@ PYBIND11_MODULE(_vorkel, m)
     vorkel::python::bind_lookups(c);
     vorkel::python::bind_outputs(c);
     vorkel::python::bind_importers(m);
+    vorkel::python::bind_diff(m);
 }

@@ -17,5 +17,6 @@ void bind_views(architecture_class& c);
 void bind_lookups(architecture_class& c);
 void bind_outputs(architecture_class& c);
 void bind_importers(pybind11::module_& m);
+void bind_diff(pybind11::module_& m);
 
 } // namespace vorkel::python

@@ -24,12 +24,13 @@ import numpy as _np
 
 from . import _plot, _reading, _tables, _vorkel
 from ._version import __version__
+from ._diff import Diff, diff
 from ._reading import Layout
 from .errors import (BusyError, InputError, InputWarning, LimitError, NoGridError, OverlapError, RangeError,
                      VorkelError)
 
-__all__ = ["__version__", "Architecture", "Layout", "load", "loads", "list_layouts", "VorkelError", "OverlapError", "RangeError",
-           "InputError", "InputWarning", "LimitError", "NoGridError", "BusyError"]
+__all__ = ["__version__", "Architecture", "Layout", "load", "loads", "list_layouts", "diff", "Diff", "VorkelError",
+           "OverlapError", "RangeError", "InputError", "InputWarning", "LimitError", "NoGridError", "BusyError"]
 
 _INT32 = _np.iinfo(_np.int32)
 

@@ -4,7 +4,7 @@
 #   cmake -DSOURCE=<source dir> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(stages io read grid report draw)
+set(stages io read grid report draw compare)
 set(faults "")
 foreach(stage IN LISTS stages)
   file(GLOB_RECURSE files ${SOURCE}/inspector/${stage}/*.h ${SOURCE}/inspector/${stage}/*.cpp)

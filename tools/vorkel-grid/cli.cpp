@@ -26,6 +26,10 @@
 #include <vector>
 
 #include "cli_values.h"
+#include "compare/align.h"
+#include "compare/diff_picture.h"
+#include "compare/diff_report.h"
+#include "compare/grid_diff.h"
 #include "draw/html_page.h"
 #include "draw/svg_picture.h"
 #include "grid/grid_build.h"
@@ -116,6 +120,11 @@ read_request import_request(const import_options& o, const std::string& path, st
 struct options {
     import_options imports;
     std::string arch_path, svg_path, html_path, output_path, region;
+    // --diff: the second architecture, and its import options (those given
+    // after --diff, over those given before).
+    std::string other_path;
+    import_options other_imports;
+    bool diff = false, align = false;
     build_flags flags;
     std::vector<std::string> lookups;
     bool json = false, check = false, tiles = false, quiet = false, verbose = false;
@@ -360,8 +369,100 @@ int print_layouts(const read_request& request)
     return exit_done;
 }
 
+// Reads and builds one side of a comparison, within the limits.
+std::unique_ptr<grid_build> build_side(console& con, const options& opt, const import_options& imports,
+                                       const std::string& path, const parsed_values& v, std::streambuf* library_to,
+                                       const test_controls& controls)
+{
+    arch_description description =
+        read_input(con, import_request(imports, path, v.max_input, v.limits.max_cells), path);
+    console::phase p(con, "cut and build " + (path == "-" ? std::string("standard input") : path));
+    check_size_limits(description, opt.flags, v.limits);
+    std::optional<build_hook> hook;
+    if (controls.fail_after)
+        hook = build_hook{Shw32FailAfter, *controls.fail_after};
+    return std::make_unique<grid_build>(std::move(description), opt.flags, library_to, hook);
+}
+
+// vorkel-grid A B --diff: both sides built with the same flags, compared
+// (after the offset --align chooses), the comparison reported; the exit
+// status says whether they differ, as diff's does.
+int inspect_diff(const options& opt, const test_controls& controls, console& con)
+{
+    for (const auto& [given, name] :
+         {std::pair{!opt.lookups.empty(), "--lookup"},
+          {opt.check, "--check"},
+          {!opt.region.empty(), "--region"},
+          {opt.imports.list_layouts, "--list-layouts"},
+          {opt.other_imports.list_layouts, "--list-layouts"},
+          {!opt.imports.write_arch.empty() || !opt.other_imports.write_arch.empty(), "--write-arch"}})
+        if (given)
+            throw usage_error(std::string(name) + " does not go with --diff");
+    if (opt.other_path.empty())
+        throw usage_error("--diff compares two architectures: give A and B");
+    if (opt.arch_path == "-" && opt.other_path == "-")
+        throw usage_error("--diff: only one side can be read from standard input");
+    output_request outputs = requested_outputs(opt);
+    const output_routing routing = route_outputs(outputs);
+    outputs.arch_path = opt.other_path;
+    route_outputs(outputs); // no output on B either
+    const parsed_values v = parse_values(opt);
+    check_outputs_writable(outputs, routing);
+
+    pending_outputs out(con, routing);
+    std::streambuf* library_to = routing.library_to_stdout ? out.report_to() : con.raw();
+    const std::unique_ptr<grid_build> a = build_side(con, opt, opt.imports, opt.arch_path, v, library_to, controls);
+    const std::unique_ptr<grid_build> b =
+        build_side(con, opt, opt.other_imports, opt.other_path, v, library_to, controls);
+    const built_grid ga = a->view(), gb = b->view();
+    std::optional<compare::alignment> aligned;
+    if (opt.align) {
+        console::phase p(con, "aligning");
+        aligned = compare::align_grids(ga, gb);
+    }
+    std::optional<compare::grid_diff> d;
+    {
+        console::phase p(con, "comparing");
+        d = compare::diff_grids(ga, gb, aligned ? aligned->offset : coord_t{0, 0});
+    }
+    if (!opt.svg_path.empty()) {
+        console::phase p(con, "drawing the picture");
+        out.write(opt.svg_path, "the picture",
+                  [&](std::ostream& to) { compare::write_diff_svg(to, ga, gb, *d, p.counter()); });
+    }
+    if (!opt.html_path.empty()) {
+        console::phase p(con, "writing the page");
+        out.write(opt.html_path, "the page", [&](std::ostream& to) { compare::write_diff_html(to, ga, gb, *d); });
+    }
+    {
+        console::phase p(con, "writing the comparison");
+        const compare::diff_input in{ga, gb, *d, aligned, opt.tiles};
+        std::streambuf* report_to = out.report_to();
+        auto report = [&](std::ostream& to) {
+            std::ostream text(routing.report_to_stdout ? report_to : to.rdbuf());
+            if (opt.json)
+                compare::write_diff_json(text, in);
+            else
+                compare::write_diff_text(text, in);
+        };
+        if (!routing.report_path.empty())
+            out.write(routing.report_path, "the comparison", report);
+    }
+    const bool written = out.finish();
+    for (const built_grid* g : {&ga, &gb})
+        if (const auto& o = g->overlap_found(); o && routing.library_to_stdout)
+            con.error(g->description().path + ": overlapping tiles: " + overlap_description(*g, *o));
+    if (!written)
+        return exit_unfinished;
+    return d->same() ? exit_done : exit_fault;
+}
+
 int inspect(const options& opt, const test_controls& controls, console& con)
 {
+    if (opt.diff)
+        return inspect_diff(opt, controls, con);
+    if (opt.align)
+        throw usage_error("--align goes with --diff");
     const output_request outputs = requested_outputs(opt);
     const output_routing routing = route_outputs(outputs);
     if (!opt.region.empty() && opt.svg_path.empty())
@@ -436,7 +537,13 @@ void add_options(CLI::App& app, options& opt)
     app.add_flag("--check", opt.check, "round-trip every location to its tile and back");
     app.add_flag("--json", opt.json,
                  "write the report as JSON (format " + std::to_string(json_report_format) + ") instead of the summary");
-    app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report");
+    app.add_flag("--tiles", opt.tiles, "add every occupied tile to the report (with --diff: every difference)");
+    app.add_flag("--diff", opt.diff,
+                 "compare ARCH (a) with B (b): the report (JSON format " + std::to_string(compare::diff_json_format) +
+                     ") says what differs; the import options after --diff are b's, over those before it; the other "
+                     "options apply to the run wherever they stand")
+        ->type_name("");
+    app.add_flag("--align", opt.align, "with --diff, move b by the offset that makes the most locations agree");
     app.add_option("-o,--output", opt.output_path, "write the report to FILE instead of standard output")
         ->type_name("FILE");
     app.add_option("--svg", opt.svg_path, "draw the grid into FILE")->type_name("FILE");
@@ -495,8 +602,47 @@ int parse_and_inspect(int argc, char** argv, const test_controls& controls)
     app.failure_message([](const CLI::App* parsed, const CLI::Error& e) {
         return parse_message(*parsed, e) + " (see vorkel-grid --help)";
     });
+    // What follows the first --diff is parsed for side b's import options
+    // first; the words before it are the run's own.
+    int own = argc;
+    bool diffing = false;
+    for (int i = 1; i < argc && !diffing; ++i)
+        if (std::string(argv[i]) == "--diff") {
+            own = i + 1;
+            diffing = true;
+        }
+    // Only a run with --diff reads a second architecture, B.
+    if (diffing)
+        app.add_option("B", opt.other_path, "the architecture compared with ARCH")->type_name("");
+    // Side b's import options, parsed over a copy of those both sides take
+    // once these are known: an option b is not given keeps their value. What
+    // they leave goes to the run's own options, so --align, --json and the
+    // like read as well after --diff as before it.
+    import_options b_probe;
+    auto side_b_app = [](import_options& into) {
+        auto b = std::make_unique<CLI::App>("", "vorkel-grid --diff");
+        b->option_defaults()->disable_flag_override();
+        add_import_options(*b, into);
+        b->allow_extras();
+        return b;
+    };
+    const std::unique_ptr<CLI::App> probe = side_b_app(b_probe);
+    const std::vector<std::string> after_diff(argv + own, argv + argc);
+    auto reversed = [](std::vector<std::string> words) {
+        std::reverse(words.begin(), words.end());
+        return words;
+    };
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> rest = reversed(after_diff);
+        probe->parse(rest);
+        std::vector<std::string> args(argv + 1, argv + own);
+        for (const std::string& extra : probe->remaining())
+            args.push_back(extra);
+        args = reversed(args);
+        app.parse(args);
+        opt.other_imports = opt.imports;
+        rest = reversed(after_diff);
+        side_b_app(opt.other_imports)->parse(rest);
     } catch (const CLI::ParseError& e) {
         // Help and version are the output asked for: they go to standard
         // output, and a failed write there is an error like any other.

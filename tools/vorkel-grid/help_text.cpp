@@ -22,7 +22,7 @@ struct exit_status_entry {
 constexpr exit_status_entry exit_statuses[] = {
     {exit_done, "done"},
     {exit_fault, "the architecture overlaps (after the library's message; --svg still draws it), or --check "
-                 "found a mismatch"},
+                 "found a mismatch, or with --diff the two grids differ (an overlap on a side is a difference)"},
     {exit_bad_input, "usage error or bad input (the file, its JSON with line and column, a duplicate key, a shape, "
                      "a value outside 32 bits, a name with a NUL or another control character), with nothing "
                      "written"},

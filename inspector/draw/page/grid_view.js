@@ -480,6 +480,7 @@ class View {
 
   drawMarks() {
     const ctx = this.ctx, mk = this.marks, o = this.model.data.overlap, dpr = this.dpr;
+    if (this.layer) this.layer.draw(this);
     if (mk.foundLine) { // a lookup that found only a row or only a column
       const [axis, line] = mk.foundLine, m = this.model, thick = Math.max(this.s, 2 * dpr);
       const middle = (line + 0.5) * this.s;

@@ -32,10 +32,13 @@ const view = new GridView.View($('grid'), model, ink, {
   },
 });
 page.view = view;
+page.layer = data.layer ? new Layer.Layer(data) : null;
+view.layer = page.layer;
 page.readout = new Readout.Readout(page);
 page.legend = new SidePanel.Legend(page);
 page.find = new Find.Find(page);
 SidePanel.write(page);
+if (page.layer) page.layer.writeLegend($('legend'));
 Keys.install(page);
 view.mark({ lookups: model.lookups.map((l) => l.tile) });
 window.addEventListener('resize', () => view.resized());

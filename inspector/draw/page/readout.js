@@ -52,6 +52,7 @@ class Readout {
       notes.push(`Overlap: ${names.ofSite(o.site)} ${pos(...o.loc)} came to this tile, which holds ` +
                  `${names.ofSite(o.holder)} ${pos(...o.held)}; the build stopped there.`);
     model.lookups.forEach((l, i) => { if (same(l.tile, tile)) notes.push(`Lookup ${i + 1}: ${pos(...l.loc)}.`); });
+    if (this.page.layer) notes.push(...this.page.layer.notesAt(tx, ty, s >= 0 ? names.ofSite(s) : null));
     text($('ro-note'), notes.join(' '));
   }
 

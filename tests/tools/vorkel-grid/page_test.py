@@ -720,6 +720,31 @@ class Page(unittest.TestCase):
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.assertEqual(errors(), [])
 
+    def test_diff_page_marks_and_tells_each_side(self):
+        # small.xml at 6 x 4 against 8 x 5 (docs/comparing.md): the union has
+        # columns 0..7 and rows 0..4, one per coordinate.
+        path = os.path.join(work, "diff.html")
+        small = "tests/inspector/read/fixtures/small.xml"
+        tool(small, small, "--size", "6", "--diff", "--size", "8", "--html", path, "-q", "-o", os.devnull)
+        open_page(path)
+        self.assertEqual(errors(), [])
+        self.assertEqual(driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+        legend = text("layer-legend")
+        for part in ("only in a (0)", "only in b (15)", "in both with another site type (6)"):
+            self.assertIn(part, legend)
+        colours = {t["name"]: t["colour"] for t in driver.execute_script("return vorkelPage.model.data.types")}
+        hover(0, 3)
+        self.assertEqual(text("ro-note"), "Here a holds nothing, b holds io (only in b).")
+        hover(5, 1)
+        self.assertEqual(text("ro-note"), "Here a holds io, b holds clb (in both with another site type).")
+        hover(1, 1)
+        self.assertEqual(text("ro-note"), "Here a and b both hold clb.")
+        hover(0, 0)
+        self.assertEqual(text("ro-note"), "", "a corner: neither holds a location")
+        self.assertEqual(pixel(5, 3), colours["clb"], "a differing tile in full colour")
+        self.assertNotEqual(pixel(1, 1), colours["clb"], "an equal one pale")
+        shoot("diff")
+
 
 def big_page():
     path = os.path.join(work, "fabric-2000.html")
