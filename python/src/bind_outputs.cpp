@@ -51,18 +51,28 @@ void bind_outputs(architecture_class& c)
          py::arg("tiles"), py::arg("check"), py::arg("lookups"))
         .def(
             "_svg",
-            [](initialised self, const py::object& lookups, const py::object& region) {
+            [](initialised self, const py::object& lookups, const py::object& region, bool in_architecture) {
                 auto how = request(lookups);
+                const char* name = in_architecture ? "xy_region" : "region";
+                const char* corners = in_architecture ? "(x0, y0, x1, y1)" : "(tx0, ty0, tx1, ty1)";
                 if (!region.is_none()) {
                     if (PyUnicode_Check(region.ptr()) || !PySequence_Check(region.ptr()) || py::len(region) != 4)
-                        throw py::type_error("region must be (tx0, ty0, tx1, ty1), four ints, or None");
+                        throw py::type_error(std::string(name) + " must be " + corners + ", four ints, or None");
                     const py::sequence r = py::reinterpret_borrow<py::sequence>(region);
-                    how.region = inspector::tile_region{int32_arg(r[0], "region tx0"), int32_arg(r[1], "region ty0"),
-                                                        int32_arg(r[2], "region tx1"), int32_arg(r[3], "region ty1")};
+                    const std::string n = name;
+                    how.region =
+                        inspector::tile_region{int32_arg(r[0], (n + (in_architecture ? " x0" : " tx0")).c_str()),
+                                               int32_arg(r[1], (n + (in_architecture ? " y0" : " ty0")).c_str()),
+                                               int32_arg(r[2], (n + (in_architecture ? " x1" : " tx1")).c_str()),
+                                               int32_arg(r[3], (n + (in_architecture ? " y1" : " ty1")).c_str())};
+                    how.region_in_architecture = in_architecture;
                 }
-                return output(self, how, svg_picture);
+                std::string note;
+                how.region_note = &note;
+                std::string text = output(self, how, svg_picture);
+                return py::make_tuple(std::move(text), std::move(note));
             },
-            py::arg("lookups") = py::tuple(), py::arg("region") = py::none())
+            py::arg("lookups") = py::tuple(), py::arg("region") = py::none(), py::arg("in_architecture") = false)
         .def("_colours",
              [](initialised self) {
                  return call(self, architecture::use::reader, gil::kept, [](architecture& a) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "draw/html_page.h"
+#include "grid/region_choice.h"
 #include "grid_views.h"
 #include "report/report.h"
 
@@ -47,17 +48,27 @@ std::string report_json(const architecture& a, const output_request& how)
 std::string svg_picture(const architecture& a, const output_request& how)
 {
     return with_grid(a, [&](std::ostream& out, const inspector::built_grid& run) {
-        if (how.region) {
-            const inspector::tile_region& r = *how.region;
-            const VorkelPl_arch& g = run.arch();
-            if (r.x0 < 0 || r.y0 < 0 || r.x0 > r.x1 || r.y0 > r.y1 || r.x1 > g.maxTileX || r.y1 > g.maxTileY)
-                throw std::invalid_argument("the region (" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ", " +
-                                            std::to_string(r.x1) + ", " + std::to_string(r.y1) +
-                                            ") does not lie inside the grid's tile columns 0.." +
-                                            std::to_string(g.maxTileX) + " and rows 0.." + std::to_string(g.maxTileY));
+        std::optional<inspector::tile_region> region = how.region;
+        if (region) {
+            const inspector::tile_region& r = *region;
+            const std::string asked = std::string(how.region_in_architecture ? "xy_region" : "region") + " (" +
+                                      std::to_string(r.x0) + ", " + std::to_string(r.y0) + ", " + std::to_string(r.x1) +
+                                      ", " + std::to_string(r.y1) + ")";
+            if (r.x0 < 0 || r.y0 < 0 || r.x0 > r.x1 || r.y0 > r.y1)
+                throw std::invalid_argument(asked + ": the corners must be ordered and from 0 (" +
+                                            (how.region_in_architecture ? "x0, y0, x1, y1" : "tx0, ty0, tx1, ty1") +
+                                            ")");
+            try {
+                const inspector::region_choice chosen = inspector::choose_region(run, r, how.region_in_architecture);
+                region = chosen.tiles;
+                if (how.region_note != nullptr && !chosen.note.empty())
+                    *how.region_note = asked + chosen.note;
+            } catch (const inspector::region_error& e) {
+                throw std::invalid_argument(asked + ": " + e.what());
+            }
         }
         const std::vector<inspector::lookup_answer> found = answers(run, how.lookups);
-        inspector::write_svg(out, run, inspector::picture_options{how.region, found});
+        inspector::write_svg(out, run, inspector::picture_options{region, found});
     });
 }
 

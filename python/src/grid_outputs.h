@@ -17,6 +17,8 @@ struct output_request {
     bool tiles = false;                           // report: every occupied tile
     bool check = false;                           // report: the round trip of --check
     std::optional<inspector::tile_region> region; // picture: only these tiles
+    bool region_in_architecture = false;          // region given as architecture x and y
+    std::string* region_note = nullptr;           // receives what was made of the region, if anything
 };
 
 // Call without the GIL, holding the architecture as a reader. Throws

@@ -189,14 +189,23 @@ class Architecture(_vorkel._Architecture):
         min_y answers from the table. :class:`NoGridError` with no grid held."""
         return self._row_of(y)
 
-    def svg(self, lookups=(), region=None):
+    def svg(self, lookups=(), region=None, xy_region=None):
         """The inspector's SVG picture of the grid held, as it was built, as a str.
 
-        ``lookups`` is a sequence of ``(x, y)`` locations to mark; ``region``
-        ``(tx0, ty0, tx1, ty1)`` draws only those tile columns and rows.
-        :class:`NoGridError` with no grid held.
+        ``lookups`` is a sequence of ``(x, y)`` locations to mark. ``region``
+        ``(tx0, ty0, tx1, ty1)`` draws only those tile columns and rows, cut to
+        the grid with a warning where it reaches past it; ``xy_region``
+        ``(x0, y0, x1, y1)`` draws the tile lines that those architecture x and
+        y hold, saying which in a warning (as ``--region xy:...`` does). A
+        region starting past the grid, or coordinates holding no line, raise
+        ValueError. :class:`NoGridError` with no grid held.
         """
-        return self._svg(lookups, region)
+        if region is not None and xy_region is not None:
+            raise TypeError("svg() takes region or xy_region, not both")
+        text, note = self._svg(lookups, xy_region if xy_region is not None else region, xy_region is not None)
+        if note:
+            _warnings.warn(note, stacklevel=2)
+        return text
 
     def html(self, lookups=()):
         """The inspector's interactive page of the grid held: one

@@ -71,7 +71,8 @@ class Architecture(_Architecture):
     def save(self, path: Union[str, os.PathLike[str]]) -> None: ...
     def report(self, tiles: bool = False, check: bool = False, lookups: _Points = ()) -> dict[str, Any]:
         """The inspector's JSON report (format 3) as a dict."""
-    def svg(self, lookups: _Points = (), region: Optional[Tuple[int, int, int, int]] = None) -> str:
+    def svg(self, lookups: _Points = (), region: Optional[Tuple[int, int, int, int]] = None,
+            xy_region: Optional[Tuple[int, int, int, int]] = None) -> str:
         """The inspector's SVG picture of the grid held."""
     def html(self, lookups: _Points = ()) -> str:
         """The inspector's interactive page of the grid held."""

@@ -71,8 +71,32 @@ def test_report_check_and_a_region_of_the_picture(tmp_path):
     status, _, err = run_tool(path, (), ["-q", "--region", "1,0,4,2", "--svg", str(tmp_path / "r.svg")])
     assert status == 0, err
     assert arch.svg(region=(1, 0, 4, 2)) == (tmp_path / "r.svg").read_text()
-    with pytest.raises(ValueError, match="inside the grid"):
-        arch.svg(region=(0, 0, 1000, 1))
+
+
+@pytest.mark.parametrize("kwargs, option, warned", [
+    ({"region": (0, 0, 1000, 1)}, "0,0,1000,1", "reaches past the grid"),
+    ({"xy_region": (0, 0, 10, 60)}, "xy:0,0,10,60", "are tile columns"),
+])
+def test_a_region_is_chosen_as_the_tool_chooses_it(tmp_path, kwargs, option, warned):
+    path = str(SOURCE / "examples/fabric.json")
+    arch = vorkel.load(path)
+    arch.build()
+    status, _, err = run_tool(path, (), ["--region", option, "--svg", str(tmp_path / "r.svg"), "-o", "/dev/null"])
+    assert status == 0 and warned in err, err
+    with pytest.warns(UserWarning, match=warned):
+        assert arch.svg(**kwargs) == (tmp_path / "r.svg").read_text()
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"region": (1000, 0, 1001, 1)}, "region \\(1000, 0, 1001, 1\\): the grid has tile columns"),
+    ({"xy_region": (100000, 0, 100001, 1)}, "holds no tile column"),
+    ({"region": (3, 0, 1, 1)}, "must be ordered"),
+])
+def test_a_region_that_cannot_be_drawn_says_why(kwargs, message):
+    arch = vorkel.load(str(SOURCE / "examples/fabric.json"))
+    arch.build()
+    with pytest.raises(ValueError, match=message):
+        arch.svg(**kwargs)
 
 
 def test_the_outputs_show_the_grid_held_as_it_was_built():

@@ -34,6 +34,7 @@
 #include "draw/svg_picture.h"
 #include "grid/grid_build.h"
 #include "grid/overlap_text.h"
+#include "grid/region_choice.h"
 #include "help_text.h"
 #include "io/console.h"
 #include "io/errors.h"
@@ -318,46 +319,14 @@ std::optional<tile_region> resolve_region(console& con, const std::string& text,
 {
     if (!region)
         return region;
-    const VorkelPl_arch& a = grid.arch();
-    tile_region r = *region;
-    if (architecture) {
-        auto lines = [&](const std::int32_t* table, std::int32_t highest, std::int32_t from, std::int32_t to,
-                         std::int32_t& first, std::int32_t& last) {
-            first = INT32_MAX;
-            last = -1;
-            for (std::int64_t c = std::max(from, 0); c <= std::min(to, highest) && table != nullptr; ++c)
-                if (const std::int32_t t = table[c]; t >= 0) {
-                    first = std::min(first, t);
-                    last = std::max(last, t);
-                }
-            return last >= 0;
-        };
-        std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        const bool xs = lines(a.xToTileX, a.maxX, r.x0, r.x1, x0, x1),
-                   ys = lines(a.yToTileY, a.maxY, r.y0, r.y1, y0, y1);
-        if (!xs || !ys)
-            throw usage_error(
-                "--region " + text + ": architecture " +
-                (xs ? "y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " holds no tile row"
-                    : "x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) + " holds no tile column") +
-                " (the grid's x 0.." + std::to_string(a.maxX) + ", y 0.." + std::to_string(a.maxY) + ")");
-        con.note("--region " + text + ": architecture x " + std::to_string(r.x0) + ".." + std::to_string(r.x1) +
-                 ", y " + std::to_string(r.y0) + ".." + std::to_string(r.y1) + " are tile columns " +
-                 std::to_string(x0) + ".." + std::to_string(x1) + " and rows " + std::to_string(y0) + ".." +
-                 std::to_string(y1));
-        return tile_region{x0, y0, x1, y1};
+    try {
+        const region_choice chosen = choose_region(grid, *region, architecture);
+        if (!chosen.note.empty())
+            con.note("--region " + text + chosen.note);
+        return chosen.tiles;
+    } catch (const region_error& e) {
+        throw usage_error("--region " + text + ": " + e.what());
     }
-    if (r.x0 > a.maxTileX || r.y0 > a.maxTileY)
-        throw usage_error("--region " + text + ": the grid has tile columns 0.." + std::to_string(a.maxTileX) +
-                          " and rows 0.." + std::to_string(a.maxTileY));
-    if (r.x1 > a.maxTileX || r.y1 > a.maxTileY) {
-        r.x1 = std::min(r.x1, a.maxTileX);
-        r.y1 = std::min(r.y1, a.maxTileY);
-        con.note("--region " + text + " reaches past the grid (tile columns 0.." + std::to_string(a.maxTileX) +
-                 ", rows 0.." + std::to_string(a.maxTileY) + "): drawn as " + std::to_string(r.x0) + "," +
-                 std::to_string(r.y0) + "," + std::to_string(r.x1) + "," + std::to_string(r.y1));
-    }
-    return r;
 }
 
 int print_layouts(const read_request& request)
