@@ -50,6 +50,19 @@ std::optional<std::string> read_part_file(const std::string& path, std::int64_t 
 std::string folder_of(const std::string& path);
 std::string part_name_of(const std::string& path);
 
+// The part's iodb.json beside the tilegrid, parsed, with the array under
+// `key` checked to be there (`entries` names what it holds, for messages:
+// "pins", "pads"); or nothing, with `warn` told why there are no I/O site
+// types, when the tilegrid stands alone.
+struct part_iodb {
+    std::string path;
+    nlohmann::json document;
+    const char* key;
+    const nlohmann::json& list() const { return document.at(key); }
+};
+template <typename Warn>
+std::optional<part_iodb> read_part_iodb(const lattice_input& in, const char* key, const char* entries, Warn&& warn);
+
 // A whole small file (iodb.json, devices.json) parsed at once; syntax errors
 // in the reader's file:line:column form.
 nlohmann::json parse_part_file(const std::string& name, const std::string& text);
@@ -83,5 +96,27 @@ std::string json_quoted(const std::string& text);
 // A site or tile kind with its instance number taken off: "PLL3" -> "PLL",
 // "MULT9_0" -> "MULT9", "PIO_A" -> "PIO", "DLLDEL00" -> "DLLDEL".
 std::string kind_name(const std::string& name);
+
+template <typename Warn>
+std::optional<part_iodb> read_part_iodb(const lattice_input& in, const char* key, const char* entries, Warn&& warn)
+{
+    std::optional<std::string> text;
+    part_iodb io{{}, {}, key};
+    io.path = folder_of(in.name) + "iodb.json";
+    if (in.beside)
+        text = read_part_file(io.path, in.max_bytes);
+    if (!text) {
+        warn(in.name + (in.beside ? ": no iodb.json beside it" : ": a tilegrid alone") + ": no I/O site types (the " +
+             entries + "' places are in the part's iodb.json; give the part's folder or its tilegrid.json beside it)");
+        return std::nullopt;
+    }
+    io.document = parse_part_file(io.path, *text);
+    const auto list = io.document.is_object() ? io.document.find(key) : io.document.end();
+    if (!io.document.is_object() || list == io.document.end())
+        part_fault(io.path, "top level", std::string("missing \"") + key + "\"");
+    if (!list->is_array())
+        part_fault(io.path, key, std::string("expected an array of ") + entries + ", found " + kind_of_value(*list));
+    return io;
+}
 
 } // namespace vorkel::inspector::import

@@ -261,22 +261,12 @@ private:
     // and B at y 0 and max_row, `offset` along the side.
     void pads()
     {
-        std::optional<std::string> text;
-        const std::string path = folder_of(in_.name) + "iodb.json";
-        if (in_.beside)
-            text = read_part_file(path, in_.max_bytes);
-        if (!text) {
-            warn(in_.name + (in_.beside ? ": no iodb.json beside it" : ": a tilegrid alone") +
-                 ": no I/O site types (the pads' places are in the part's iodb.json; give the part's folder or its "
-                 "tilegrid.json beside it)");
+        const std::optional<part_iodb> io =
+            read_part_iodb(in_, "pads", "pads", [&](const std::string& why) { warn(why); });
+        if (!io)
             return;
-        }
-        const json io = parse_part_file(path, *text);
-        const auto list = io.is_object() ? io.find("pads") : io.end();
-        if (!io.is_object() || list == io.end())
-            part_fault(path, "top level", "missing \"pads\"");
-        if (!list->is_array())
-            part_fault(path, "pads", "expected an array of pads, found " + kind_of_value(*list));
+        const std::string& path = io->path;
+        const json* const list = &io->list();
         std::vector<coord_t> all, clocks;
         std::size_t sideless = 0;
         for (std::size_t i = 0; i < list->size(); ++i) {

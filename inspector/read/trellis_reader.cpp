@@ -420,22 +420,12 @@ private:
     // iodb.json beside the tilegrid: every pin's tile, shifted by the biases.
     void pins()
     {
-        std::optional<std::string> text;
-        const std::string path = folder_of(in_.name) + "iodb.json";
-        if (in_.beside)
-            text = read_part_file(path, in_.max_bytes);
-        if (!text) {
-            warn(in_.name + (in_.beside ? ": no iodb.json beside it" : ": a tilegrid alone") +
-                 ": no I/O site types (the pins' places are in the part's iodb.json; give the part's folder or its "
-                 "tilegrid.json beside it)");
+        const std::optional<part_iodb> io =
+            read_part_iodb(in_, "pio_metadata", "pins", [&](const std::string& why) { warn(why); });
+        if (!io)
             return;
-        }
-        const json io = parse_part_file(path, *text);
-        const auto list = io.is_object() ? io.find("pio_metadata") : io.end();
-        if (!io.is_object() || list == io.end())
-            part_fault(path, "top level", "missing \"pio_metadata\"");
-        if (!list->is_array())
-            part_fault(path, "pio_metadata", "expected an array of pins, found " + kind_of_value(*list));
+        const std::string& path = io->path;
+        const json* const list = &io->list();
         std::vector<coord_t> all, clocks;
         for (std::size_t i = 0; i < list->size(); ++i) {
             const json& pin = (*list)[i];
