@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "read/site_name.h"
 #include "read/stepped_cover.h"
 
 namespace vorkel::inspector::import {
@@ -602,8 +603,12 @@ private:
         for (const auto& [o, site] : sites) {
             std::string kind = kind_name(site.first);
             const auto [it, added] = kind_index.emplace(kind, kinds.size());
-            if (added)
+            if (added) {
+                // Each kind becomes a site type's name: the JSON reader's rule.
+                if (const std::string fault = name_fault(kind); !fault.empty())
+                    part_fault(in_.name, "the site " + json_quoted(site.first), "the name of its kind: " + fault);
                 kinds.push_back({std::move(kind), {}});
+            }
             kinds[it->second].second.push_back(site.second);
         }
         if (nowhere > 0)

@@ -427,6 +427,25 @@ TEST(Lattice, BrokenFilesNameTheFileTheKeyAndTheValue)
             << c.what << ": " << message(c.oxide, c.text);
 }
 
+// A site kind shown with extra cells becomes a site type: its name follows the
+// JSON reader's rule, so that what --write-arch writes reads back.
+TEST(Lattice, AnExtraSiteKindsNameFollowsTheNameRule)
+{
+    const std::string text = "{\"R1C1:PLC\": {\"type\": \"PLC\", \"sites\": [{\"name\": \"PL\\u007fL0\", "
+                             "\"pos_row\": \"1\", \"pos_col\": \"1\"}]}}";
+    const lattice_input in{"bad.json", text, false};
+    EXPECT_NO_THROW(read_trellis(in)) << "without extra cells the name is not used";
+    try {
+        read_trellis(in, lattice_options{true});
+        ADD_FAILURE() << "a kind named with a control character was taken";
+    } catch (const input_error& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.json: the site \"PL\u007fL0\": the name of its kind: the name contains "
+                                             "the control character \\u007f"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 // The part's other files are checked as the tilegrid is, and read within the limit.
 TEST(Lattice, BrokenPartFilesNameTheirPlace)
 {
