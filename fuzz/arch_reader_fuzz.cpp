@@ -4,24 +4,9 @@
 // exception of another kind.
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 #include <string>
-#include <vector>
 
-#include "draw/html_page.h"
-#include "grid/grid_build.h"
-#include "read/json_reader.h"
-
-namespace {
-
-// Swallows the library's diagnostics.
-class null_buffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
-} // namespace
+#include "import_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,18 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the build's flags; the rest is the file.
     const build_flags flags{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0};
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    null_buffer quiet;
+    arch_description arch;
     try {
-        arch_description arch = read_arch_text("input.json", text);
-        check_size_limits(arch, flags);
-        const grid_build built(std::move(arch), flags, &quiet);
-        const built_grid run = built.view();
-        run.check();
-        const std::vector<lookup_answer> none;
-        std::ostream nowhere(&quiet);
-        write_html(nowhere, run, page_options{none});
+        arch = read_arch_text("input.json", text);
     } catch (const input_error&) {
+        return 0;
     } catch (const limit_error&) {
+        return 0;
     }
+    vorkel::fuzz::build_check_and_page(std::move(arch), flags);
     return 0;
 }

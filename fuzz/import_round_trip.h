@@ -1,6 +1,6 @@
-// What the importers' fuzz targets share: an import that succeeded is written
-// as --write-arch writes it, read back by the JSON reader and compared, then
-// built, checked and written as the page. Bad input must end as the tool's
+// What the readers' fuzz targets share: an import that succeeded is written
+// as --write-arch writes it, read back by the JSON reader and compared; then
+// every read architecture is built, checked and written as the page. Bad input must end as the tool's
 // input or limit error; a file that does not read back, or reads back as
 // other site types, is a finding.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "draw/html_page.h"
@@ -50,24 +51,15 @@ inline void round_trip(const inspector::arch_description& arch)
             std::abort();
 }
 
-// Import (any input or limit error ends the input's run), round trip, build.
-template <typename Import>
-void import_and_build(Import&& import, const inspector::build_flags& flags)
+// Built, checked and written as the page, as the tool does; the tool's input
+// and limit errors end the input's run.
+inline void build_check_and_page(inspector::arch_description arch, const inspector::build_flags& flags)
 {
     using namespace vorkel::inspector;
     null_buffer quiet;
-    import::imported_arch imported;
     try {
-        imported = import();
-    } catch (const input_error&) {
-        return;
-    } catch (const limit_error&) {
-        return;
-    }
-    round_trip(imported.arch);
-    try {
-        check_size_limits(imported.arch, flags);
-        const grid_build built(std::move(imported.arch), flags, &quiet);
+        check_size_limits(arch, flags);
+        const grid_build built(std::move(arch), flags, &quiet);
         const built_grid run = built.view();
         run.check();
         const std::vector<lookup_answer> none;
@@ -76,6 +68,22 @@ void import_and_build(Import&& import, const inspector::build_flags& flags)
     } catch (const input_error&) {
     } catch (const limit_error&) {
     }
+}
+
+// Import (any input or limit error ends the input's run), round trip, build.
+template <typename Import>
+void import_and_build(Import&& import, const inspector::build_flags& flags)
+{
+    inspector::import::imported_arch imported;
+    try {
+        imported = import();
+    } catch (const inspector::input_error&) {
+        return;
+    } catch (const inspector::limit_error&) {
+        return;
+    }
+    round_trip(imported.arch);
+    build_check_and_page(std::move(imported.arch), flags);
 }
 
 } // namespace vorkel::fuzz

@@ -1,25 +1,15 @@
-// The Lattice readers and the build behind them: any bytes as a tilegrid of
-// either database, read alone (no part files beside it). Bad input must end
+// The Lattice readers, their --write-arch round trip and the build and page
+// behind them: any bytes as a tilegrid of either database, read alone (no
+// part files beside it). Bad input must end
 // as the tool's input or limit error, never as a crash, a hang, a leak or an
 // exception of another kind.
 #include <cstddef>
 #include <cstdint>
-#include <streambuf>
 #include <string>
 
-#include "grid/grid_build.h"
+#include "import_round_trip.h"
 #include "read/oxide_reader.h"
 #include "read/trellis_reader.h"
-
-namespace {
-
-// Swallows the library's diagnostics.
-class null_buffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,15 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool oxide = (data[0] & 1) != 0;
     const lattice_options options{(data[0] & 2) != 0};
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    null_buffer quiet;
-    try {
-        const lattice_input in{"tilegrid.json", text, false};
-        imported_arch a = oxide ? read_oxide(in, options) : read_trellis(in, options);
-        check_size_limits(a.arch, {});
-        const grid_build built(std::move(a.arch), {}, &quiet);
-        built.view().check();
-    } catch (const input_error&) {
-    } catch (const limit_error&) {
-    }
+    const lattice_input in{"tilegrid.json", text, false};
+    vorkel::fuzz::import_and_build([&] { return oxide ? read_oxide(in, options) : read_trellis(in, options); }, {});
     return 0;
 }
